@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need, then builds everything twice
+# (optimised, and with AddressSanitizer + UndefinedBehaviorSanitizer) and runs
+# every test in both builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake g++ binutils make libgtest-dev libx86emu-dev dosbox clang libclang-rt-14-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  echo "installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+jobs=$(nproc)
+for variant in release sanitize; do
+  flags=(-DREQUIRE_TEST_TOOLS=ON)
+  if [ "$variant" = sanitize ]; then
+    flags+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON)
+  else
+    flags+=(-DCMAKE_BUILD_TYPE=Release)
+  fi
+  cmake -S . -B "build/$variant" "${flags[@]}" >/dev/null
+  cmake --build "build/$variant" -j "$jobs"
+  ctest --test-dir "build/$variant" --output-on-failure -j "$jobs"
+done
