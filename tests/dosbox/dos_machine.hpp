@@ -1,0 +1,58 @@
+// A headless dosbox session on a fresh C: drive, driven by one batch file.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dosbox_smoke {
+
+// The helper programs and images the tests use, as configured by CMake.
+std::filesystem::path helper(const std::string& dos_name);
+// Empty when the image target was not part of this build.
+std::filesystem::path hwpoke_image();
+std::filesystem::path quietcon_image();
+
+class DosMachine {
+public:
+    DosMachine();
+    ~DosMachine();
+    DosMachine(const DosMachine&) = delete;
+    DosMachine& operator=(const DosMachine&) = delete;
+
+    // Copies a host file onto C: under an 8.3 name (upper case, as DOS sees it).
+    void put_file(const std::filesystem::path& host, const std::string& dos_name);
+    void put_bytes(const std::string& dos_name, const std::string& bytes);
+
+    // Batch lines, run in order after "@echo off".
+    void line(const std::string& text);
+    void clear_screen() { line("cls"); }
+    // Runs the command and keeps its exact exit code (0..255) in TAG.EL.
+    void run_recorded(const std::string& command, const std::string& tag);
+    // Dumps the text screen to TAG.SCR.
+    void dump_screen(const std::string& tag);
+
+    // Starts dosbox on the batch and waits for it to exit by itself. False when
+    // it had to be killed at the timeout (a hung program must not hang CI).
+    bool boot(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+    std::optional<int> exit_code(const std::string& tag) const;
+    // Screen rows with trailing blanks removed, trailing empty rows dropped.
+    std::vector<std::string> screen(const std::string& tag) const;
+    // A file on C: (looked up without regard to case); nullopt when missing.
+    std::optional<std::string> file(const std::string& dos_name) const;
+    // What dosbox printed on its stdout and stderr.
+    std::string log() const;
+
+private:
+    std::filesystem::path dir_;
+    std::filesystem::path drive_;
+    std::vector<std::string> batch_;
+};
+
+// "KEY=VALUE" lines of a report file, as a lookup.
+std::optional<std::string> report_value(const std::string& report, const std::string& key);
+
+}  // namespace dosbox_smoke
