@@ -1,0 +1,140 @@
+#include "cli/command_line.h"
+
+#include <string_view>
+
+#include "cli/presets.h"
+#include "cli/value_text.h"
+
+namespace {
+
+// "-name" or "/name", the name compared without regard to ASCII case.
+bool is_option(const std::string& arg, std::string_view name)
+{
+    if (arg.size() != name.size() + 1 || (arg[0] != '-' && arg[0] != '/'))
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char c = arg[i + 1];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != name[i])
+            return false;
+    }
+    return true;
+}
+
+void apply_preset(const Preset& preset, CommandLine& cl, ModeWriter& writer)
+{
+    cl.request.set_horz(preset.horz);
+    cl.request.set_vert(preset.vert);
+    cl.horz_set = cl.vert_set = true;
+    if (preset.horz_clock != 0)
+        cl.request.set_horz_clock(preset.horz_clock);
+    if (preset.vert_clock != 0)
+        cl.request.set_vert_clock(preset.vert_clock);
+    if (preset.sync_vga)
+        writer.sync_vga = true;
+    if (preset.horz_clock_min != 0)
+        writer.horz_clock_min = preset.horz_clock_min;
+    cl.prefix = preset.prefix;
+}
+
+// An option without a value. False when arg is none of them.
+bool apply_flag(const std::string& arg, CommandLine& cl, ModeWriter& writer)
+{
+    for (const Preset& preset : presets())
+        if (is_option(arg, preset.name)) {
+            apply_preset(preset, cl, writer);
+            return true;
+        }
+    if (is_option(arg, "c"))
+        cl.request.clear_given();
+    else if (is_option(arg, "sync_vga"))
+        writer.sync_vga = true;
+    else if (is_option(arg, "internal_vga"))
+        writer.internal_vga = true;
+    else if (is_option(arg, "internal_vbe"))
+        writer.internal_vbe = true;
+    else
+        return false;
+    return true;
+}
+
+enum class ValueOption { none, fh, fv, p, h, v, pmin, hmin, vmin, vmax };
+
+ValueOption value_option(const std::string& arg)
+{
+    static constexpr std::pair<std::string_view, ValueOption> names[] = {
+        {"fh", ValueOption::fh},     {"fv", ValueOption::fv},     {"p", ValueOption::p},
+        {"h", ValueOption::h},       {"v", ValueOption::v},       {"pmin", ValueOption::pmin},
+        {"hmin", ValueOption::hmin}, {"vmin", ValueOption::vmin}, {"vmax", ValueOption::vmax},
+    };
+    for (const auto& [name, option] : names)
+        if (is_option(arg, name))
+            return option;
+    return ValueOption::none;
+}
+
+// Pixel clocks are given in MHz, line rates in kHz, frame rates in Hz.
+std::optional<std::string> apply_value(ValueOption option, const std::string& value, CommandLine& cl,
+                                       ModeWriter& writer)
+{
+    std::string error;
+    switch (option) {
+    case ValueOption::fh:
+    case ValueOption::fv: {
+        const auto format = parse_format(value, error);
+        if (!format)
+            return error;
+        if (option == ValueOption::fh) {
+            cl.request.set_horz(*format);
+            cl.horz_set = true;
+        } else {
+            cl.request.set_vert(*format);
+            cl.vert_set = true;
+        }
+        break;
+    }
+    case ValueOption::p: cl.request.set_pixel_clock(parse_clock_value(value) * 1000000); break;
+    case ValueOption::h: cl.request.set_horz_clock(parse_clock_value(value) * 1000); break;
+    case ValueOption::v: cl.request.set_vert_clock(parse_clock_value(value)); break;
+    case ValueOption::pmin: writer.pixel_clock_min = parse_clock_value(value) * 1000000; break;
+    case ValueOption::hmin: writer.horz_clock_min = parse_clock_value(value) * 1000; break;
+    case ValueOption::vmin: writer.vert_clock_min = parse_clock_value(value); break;
+    case ValueOption::vmax: writer.vert_clock_max = parse_clock_value(value); break;
+    case ValueOption::none: break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> read_command_line(const std::vector<std::string>& args, CommandLine& cl,
+                                             ModeWriter& writer)
+{
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool has_value = i + 1 < args.size();
+        if (apply_flag(arg, cl, writer))
+            continue;
+        // A value option takes the next argument whatever it looks like; as
+        // the last argument it is no option at all.
+        if (const ValueOption option = value_option(arg); option != ValueOption::none && has_value) {
+            if (auto error = apply_value(option, args[++i], cl, writer))
+                return error;
+            continue;
+        }
+        if (!arg.empty() && arg[0] >= '0' && arg[0] <= '9') {
+            cl.first_size = i;
+            break;
+        }
+        return "Unknow option " + arg;
+    }
+    if (cl.request.given == 0)
+        return std::string("No clock contrains");
+    // A format no option has set describes nothing to solve or to restate.
+    if (!cl.horz_set)
+        return std::string("No horizontal format");
+    if (!cl.vert_set)
+        return std::string("No vertical format");
+    return std::nullopt;
+}

@@ -1,0 +1,8 @@
+#include <iostream>
+
+#include "cli/tunevid_main.h"
+
+int main(int argc, char** argv)
+{
+    return tunevid_main(std::vector<std::string>(argv, argv + argc), std::cout, std::cerr);
+}

@@ -1,0 +1,45 @@
+#include "cli/report_header.h"
+
+#include <ostream>
+
+namespace {
+
+void write_parts(std::ostream& out, const char* lead, const char* axis, const AxisFormat& f)
+{
+    out << lead << axis << ' ' << f.active << ' ' << f.front << ' ' << f.sync << ' ' << f.back << '\n';
+}
+
+}  // namespace
+
+void write_report_header(ModeWriter& writer, const ModeRequest& request, const std::string& prefix)
+{
+    std::ostream& out = *writer.out;
+    out.unsetf(std::ios::floatfield);
+    const bool internal = writer.internal_vga || writer.internal_vbe;
+    const char* lead = internal ? "" : "# ";
+    if (internal)
+        out << "/**************************************************************************/\n"
+            << "/* " << prefix << " */\n\n/*\n";
+    else
+        out << "# " << prefix << '\n';
+
+    write_parts(out, lead, "H", request.horz);
+    write_parts(out, lead, "V", request.vert);
+    if (request.given & GIVEN_PIXEL)
+        out << lead << "Pixel clock " << request.pixel_clock << '\n';
+    else if (writer.pixel_clock_min > 0)
+        out << lead << "Pixel clock min " << writer.pixel_clock_min << '\n';
+    if (request.given & GIVEN_HORZ)
+        out << lead << "Horz clock " << request.horz_clock << '\n';
+    else if (writer.horz_clock_min > 0)
+        out << lead << "Horz clock min " << writer.horz_clock_min << '\n';
+    if (request.given & GIVEN_VERT)
+        out << lead << "Vert clock " << request.vert_clock << '\n';
+    else
+        out << lead << "Vert clock min " << writer.vert_clock_min << '\n'
+            << lead << "Vert clock max " << writer.vert_clock_max << '\n';
+    out << lead << (writer.sync_vga ? "Sync as standard VGA monitor" : "Sync negative") << '\n';
+    if (internal)
+        out << "*/\n";
+    out << '\n' << std::flush;
+}

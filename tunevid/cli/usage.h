@@ -1,0 +1,5 @@
+#pragma once
+
+#include <ostream>
+
+void write_usage(std::ostream& out);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "timing/axis_format.h"
+
+// A clock or limit value: optional leading white space, sign, digits with an
+// optional decimal point, optional exponent; the rest is ignored and a text
+// that does not begin with a number is 0. Never an error.
+double parse_clock_value(const std::string& text);
+
+// "A,F,S,B" as four numbers and three separators. On failure the message line
+// is in error.
+std::optional<AxisFormat> parse_format(const std::string& text, std::string& error);
+
+struct DisplaySize {
+    std::uint32_t width;
+    std::uint32_t height;
+};
+
+// "WxH". On failure the message line is in error.
+std::optional<DisplaySize> parse_size(const std::string& text, std::string& error);

@@ -1,0 +1,25 @@
+#include "cli/vbe_size.h"
+
+#include "timing/solve_for_size.h"
+
+void set_vbe_steps(ModeRequest& request)
+{
+    request.set_steps(8, 8, 2, 1);
+}
+
+void set_vga_steps(ModeRequest& request)
+{
+    request.set_steps(8, 2, 2, 1);
+}
+
+void solve_vbe_size(ModeWriter& writer, const ModeRequest& request, const std::string& prefix,
+                    std::uint32_t width, std::uint32_t height)
+{
+    const std::uint32_t g = request.given;
+    if (g != GIVEN_PIXEL && g != GIVEN_HORZ && g != GIVEN_VERT)
+        return;
+    ModeRequest copy = request;
+    set_vbe_steps(copy);
+    writer.kind = KIND_VBE;
+    solve_for_size(writer, copy, prefix, width, height);
+}
