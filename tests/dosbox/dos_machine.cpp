@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -71,7 +72,7 @@ DosMachine::DosMachine() {
     dir_ = templ;
     drive_ = dir_ / "c";
     fs::create_directory(drive_);
-    put_file(helper("SCRDUMP.COM"), "SCRDUMP.COM");
+    for (const char* h : {"SCRDUMP.COM", "PROBE.COM", "DRVLOAD.COM"}) put_file(helper(h), h);
 }
 
 DosMachine::~DosMachine() {
@@ -104,6 +105,15 @@ void DosMachine::run_recorded(const std::string& command, const std::string& tag
 }
 
 void DosMachine::dump_screen(const std::string& tag) { line("SCRDUMP " + upper(tag) + ".SCR"); }
+
+void DosMachine::probe(const std::string& tag) { line("PROBE " + upper(tag) + ".PRB"); }
+
+void DosMachine::load_driver(const std::string& driver_line, const std::string& tag, int command) {
+    char code[8];
+    std::snprintf(code, sizeof code, "/%02X ", unsigned(command & 0xff));
+    run_recorded(std::string("DRVLOAD ") + (command ? code : "") + driver_line, tag);
+    line("ren DRVLOAD.TXT " + upper(tag) + ".DRV");
+}
 
 bool DosMachine::boot(std::chrono::milliseconds timeout) {
     std::string bat = "@echo off\r\n";
@@ -194,14 +204,27 @@ std::vector<std::string> DosMachine::screen(const std::string& tag) const {
 
 std::string DosMachine::log() const { return read_all(dir_ / "dosbox.log"); }
 
-std::optional<std::string> report_value(const std::string& report, const std::string& key) {
-    std::istringstream in(report);
+namespace {
+
+std::optional<std::string> report_value(const std::optional<std::string>& report, const std::string& key) {
+    if (!report) return std::nullopt;
+    std::istringstream in(*report);
     std::string l;
     while (std::getline(in, l)) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
+        l.erase(l.find_last_not_of(" \r") + 1);
         if (l.rfind(key + "=", 0) == 0) return l.substr(key.size() + 1);
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> DosMachine::probe_value(const std::string& tag, const std::string& key) const {
+    return report_value(file(tag + ".PRB"), key);
+}
+
+std::optional<std::string> DosMachine::driver_report(const std::string& tag, const std::string& key) const {
+    return report_value(file(tag + ".DRV"), key);
 }
 
 }  // namespace dosbox_smoke

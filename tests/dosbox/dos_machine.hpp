@@ -33,6 +33,13 @@ public:
     void run_recorded(const std::string& command, const std::string& tag);
     // Dumps the text screen to TAG.SCR.
     void dump_screen(const std::string& tag);
+    // Machine facts (LPT words, cursor shape, INT 29h vector and code, DOS
+    // version) to TAG.PRB, read back by probe().
+    void probe(const std::string& tag);
+    // Loads and calls a driver with request command code `command`, the line
+    // being what would follow DEVICE= (path first). Loader exit code in
+    // TAG.EL, its report in TAG.DRV, read back by driver_report().
+    void load_driver(const std::string& driver_line, const std::string& tag, int command = 0);
 
     // Starts dosbox on the batch and waits for it to exit by itself. False when
     // it had to be killed at the timeout (a hung program must not hang CI).
@@ -43,6 +50,8 @@ public:
     std::vector<std::string> screen(const std::string& tag) const;
     // A file on C: (looked up without regard to case); nullopt when missing.
     std::optional<std::string> file(const std::string& dos_name) const;
+    std::optional<std::string> probe_value(const std::string& tag, const std::string& key) const;
+    std::optional<std::string> driver_report(const std::string& tag, const std::string& key) const;
     // What dosbox printed on its stdout and stderr.
     std::string log() const;
 
@@ -51,8 +60,5 @@ private:
     std::filesystem::path drive_;
     std::vector<std::string> batch_;
 };
-
-// "KEY=VALUE" lines of a report file, as a lookup.
-std::optional<std::string> report_value(const std::string& report, const std::string& key);
 
 }  // namespace dosbox_smoke
