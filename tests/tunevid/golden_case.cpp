@@ -1,0 +1,47 @@
+#include "golden_case.h"
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+GoldenCase read_golden_case(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + file.string());
+    GoldenCase c;
+    c.name = file.stem().string();
+    std::string section;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("@@ ", 0) == 0) {
+            section = line.substr(3);
+            if (section.rfind("status ", 0) == 0) {
+                c.status = std::stoi(section.substr(7));
+                section = "status";
+            }
+            continue;
+        }
+        if (section == "args")
+            c.args.push_back(line);
+        else if (section == "stdout")
+            c.out += line + "\n";
+        else if (section == "stderr")
+            c.err += line + "\n";
+        else if (section != "note")
+            throw std::runtime_error(file.string() + ": text outside a section: " + line);
+    }
+    if (c.status < 0)
+        throw std::runtime_error(file.string() + ": no status");
+    return c;
+}
+
+std::vector<std::filesystem::path> golden_case_files(const std::filesystem::path& dir)
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().extension() == ".case")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}

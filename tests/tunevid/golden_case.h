@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// One command line and what it must print. A case file holds sections, each
+// opened by a line "@@ NAME": "args" (one argument per line, an empty line
+// is an empty argument), "status N", "stdout", "stderr", and "note" (free
+// text, ignored: where an expected line was worked out by hand). Every line
+// of a stdout or stderr section is one output line ended by a newline.
+struct GoldenCase {
+    std::string name;
+    std::vector<std::string> args;  // without the program name
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+GoldenCase read_golden_case(const std::filesystem::path& file);
+std::vector<std::filesystem::path> golden_case_files(const std::filesystem::path& dir);
