@@ -1,6 +1,6 @@
 # PROBE name: writes what the tests need to know of this machine to the file
 # "name": the BIOS LPT base words, the cursor shape word, the INT 29h vector, the first four bytes of
-# the handler it points to, and the DOS version.
+# the handler it points to, a byte read from port 378h, and the DOS version.
         .code16
         .text
         .globl _start
@@ -51,6 +51,13 @@ _start:
         loop    4b
         call    emit_crlf
 
+        mov     $k_in378, %si           # what a read of a port with nothing on it gives
+        call    emit_text
+        mov     $0x378, %dx
+        in      %dx, %al
+        call    emit_hex8
+        call    emit_crlf
+
         mov     $k_dos, %si
         call    emit_text
         mov     $0x3000, %ax
@@ -89,6 +96,7 @@ k_lpt3:   .asciz "lpt3="
 k_cursor: .asciz "cursor="
 k_vector: .asciz "int29="
 k_code:   .asciz "int29code="
+k_in378:  .asciz "in378="
 k_dos:    .asciz "dos="
 
         .bss
