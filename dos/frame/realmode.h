@@ -1,0 +1,131 @@
+// Real-mode helpers for tool code built with g++ -m16 (freestanding, no
+// run-time library).  The frame runs tool code with SS = DS = ES = CS and
+// DF clear; a helper that needs another segment borrows ES and puts it back.
+#pragma once
+
+#include <stdint.h>
+
+// A far pointer held in one 32-bit value as DOS stores one in memory: offset
+// in the low word, segment in the high word.  One register, so it travels in
+// EAX/EDX/ECX under regparm.
+using FarPtr = uint32_t;
+
+constexpr FarPtr far_pointer(uint16_t segment, uint16_t offset) { return uint32_t(segment) << 16 | offset; }
+constexpr uint16_t far_segment(FarPtr p) { return uint16_t(p >> 16); }
+constexpr uint16_t far_offset(FarPtr p) { return uint16_t(p); }
+constexpr FarPtr FAR_NULL = 0;
+
+// The next byte; the offset wraps inside its segment as the CPU's would.
+constexpr FarPtr advance(FarPtr p) { return (p & 0xFFFF0000u) | uint16_t(p + 1); }
+
+inline uint16_t code_segment() {
+  uint16_t cs;
+  asm("movw %%cs, %0" : "=r"(cs));
+  return cs;
+}
+
+// A near object of the image (its offset means the same in DS, SS and CS).
+inline FarPtr far_address(const void* near_object) {
+  return far_pointer(code_segment(), uint16_t(uintptr_t(near_object)));
+}
+
+inline uint8_t peek8(uint16_t segment, uint16_t offset) {
+  uint8_t value;
+  asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tmovb %%es:(%k2), %0\n\tpopw %%es"
+               : "=q"(value)
+               : "r"(segment), "r"(uint32_t(offset))
+               : "memory");
+  return value;
+}
+
+inline uint16_t peek16(uint16_t segment, uint16_t offset) {
+  uint16_t value;
+  asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tmovw %%es:(%k2), %0\n\tpopw %%es"
+               : "=r"(value)
+               : "r"(segment), "r"(uint32_t(offset))
+               : "memory");
+  return value;
+}
+
+inline void poke8(uint16_t segment, uint16_t offset, uint8_t value) {
+  asm volatile("pushw %%es\n\tmovw %w0, %%es\n\tmovb %2, %%es:(%k1)\n\tpopw %%es"
+               :
+               : "r"(segment), "r"(uint32_t(offset)), "q"(value)
+               : "memory");
+}
+
+// One XOR instruction on the byte in memory: nothing can see a half-made change.
+inline void xor8(uint16_t segment, uint16_t offset, uint8_t mask) {
+  asm volatile("pushw %%es\n\tmovw %w0, %%es\n\txorb %2, %%es:(%k1)\n\tpopw %%es"
+               :
+               : "r"(segment), "r"(uint32_t(offset)), "q"(mask)
+               : "memory", "cc");
+}
+
+inline uint8_t peek8(FarPtr p) { return peek8(far_segment(p), far_offset(p)); }
+inline void poke8(FarPtr p, uint8_t value) { poke8(far_segment(p), far_offset(p), value); }
+
+inline FarPtr peek_far(uint16_t segment, uint16_t offset) {
+  return far_pointer(peek16(segment, uint16_t(offset + 2)), peek16(segment, offset));
+}
+
+inline uint8_t port_in(uint16_t port) {
+  uint8_t value;
+  asm volatile("inb %w1, %0" : "=a"(value) : "d"(port) : "memory");
+  return value;
+}
+
+inline void port_out(uint16_t port, uint8_t value) {
+  asm volatile("outb %0, %w1" : : "a"(value), "d"(port) : "memory");
+}
+
+// BIOS video services (INT 10h), one wrapper each.
+
+inline void bios_teletype(char c, uint8_t page, uint8_t colour) {
+  asm volatile("int $0x10"
+               :
+               : "a"(uint16_t(0x0E00 | uint8_t(c))), "b"(uint16_t(page << 8 | colour))
+               : "memory", "cc");
+}
+
+inline void bios_set_cursor_shape(uint16_t shape) {
+  asm volatile("int $0x10" : : "a"(uint16_t(0x0100)), "c"(shape) : "memory", "cc");
+}
+
+inline void bios_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
+  asm volatile("int $0x10"
+               :
+               : "a"(uint16_t(0x0200)), "b"(uint16_t(page << 8)), "d"(uint16_t(row << 8 | column))
+               : "memory", "cc");
+}
+
+inline void bios_blank_window(uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
+  asm volatile("int $0x10"
+               :
+               : "a"(uint16_t(0x0600)), "b"(uint16_t(attribute << 8)), "c"(uint16_t(top << 8 | left)),
+                 "d"(uint16_t(bottom << 8 | right))
+               : "memory", "cc");
+}
+
+inline void bios_set_border_colour(uint8_t colour) {
+  asm volatile("int $0x10" : : "a"(uint16_t(0x0B00)), "b"(uint16_t(colour)) : "memory", "cc");
+}
+
+struct VideoState {
+  uint8_t mode;
+  uint8_t page;
+};
+
+inline VideoState bios_video_state() {
+  uint16_t ax, bx;
+  asm volatile("int $0x10" : "=a"(ax), "=b"(bx) : "0"(uint16_t(0x0F00)) : "memory", "cc");
+  return VideoState{uint8_t(ax), uint8_t(bx >> 8)};
+}
+
+// DOS services (INT 21h).
+
+inline uint8_t dos_major_version() {
+  uint16_t ax;
+  asm volatile("int $0x21" : "=a"(ax) : "0"(uint16_t(0x3000)) : "bx", "cx", "memory", "cc");
+  return uint8_t(ax);
+}
