@@ -97,6 +97,41 @@ TEST_P(Hwpoke, AsDriver) {
 INSTANTIATE_TEST_SUITE_P(Cases, Hwpoke, ::testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Driver lines whose path part matters: only a space or the CR ends the path,
+// so a tab and what follows it still belong to it.
+struct LineCase {
+    const char* name;
+    const char* line;  // as it would follow DEVICE=
+    Lines screen;
+};
+
+const LineCase line_cases[] = {
+    {"FullPathAndCapitals", "C:\\HWPOKE.EXE LPT1 FF", {"Port 3bch", "Write ffh"}},
+    {"TabDoesNotEndThePath", "HWPOKE.EXE\tzz 378", {"Port 378h", "Read ffh"}},
+    {"TabThenNothing", "HWPOKE.EXE\t378", usage},
+};
+
+class HwpokeDriverLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(HwpokeDriverLine, PathEndsAtTheFirstSpace) {
+    if (hwpoke_image().empty()) GTEST_SKIP() << "hwpoke.exe is not part of this build";
+    DosMachine dos;
+    dos.put_file(hwpoke_image(), "HWPOKE.EXE");
+    dos.put_file(helper("SETBDA.COM"), "SETBDA.COM");
+    dos.line("SETBDA 0008 03BC");
+    dos.clear_screen();
+    dos.load_driver(GetParam().line, "drv");
+    dos.dump_screen("drv");
+    ASSERT_TRUE(dos.boot()) << dos.log();
+    ASSERT_EQ(dos.exit_code("drv"), 0);
+    EXPECT_EQ(dos.driver_report("drv", "status"), "810C");
+    EXPECT_EQ(dos.driver_report("drv", "regs"), "same");
+    EXPECT_EQ(dos.screen("drv"), GetParam().screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, HwpokeDriverLine, ::testing::ValuesIn(line_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(HwpokeDriver, OtherRequestIsNotSupportedAndRunsNothing) {
     if (hwpoke_image().empty()) GTEST_SKIP() << "hwpoke.exe is not part of this build";
     DosMachine dos;
