@@ -36,7 +36,7 @@ dev_interrupt:
         lesw request_header, %bx
         cmpb $CMD_INIT, %es:RQ_COMMAND(%bx)
         je 1f
-        movw $(STATUS_ERROR | STATUS_DONE | ERR_UNKNOWN_COMMAND), %es:RQ_STATUS(%bx)
+        movw $STATUS_NOT_SUPPORTED, %es:RQ_STATUS(%bx)
         jmp 9f
 1:      CLEAR_BSS
         SWITCH_TO_OWN_STACK

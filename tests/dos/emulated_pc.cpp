@@ -494,6 +494,7 @@ DriverResult EmulatedPc::run_driver(const std::vector<uint8_t>& file, uint8_t co
   r.esp = (r.esp & 0xFFFF0000u) | CALLER_SP;
   r.es = REQUEST_SEGMENT;
   r.ebx = (r.ebx & 0xFFFF0000u) | REQUEST_OFFSET;
+  r.eflags |= 0x0002;  // always set on a 386
   impl_->set_registers(r);
 
   uint64_t counter = 0;
