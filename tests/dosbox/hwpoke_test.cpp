@@ -71,12 +71,17 @@ protected:
 };
 
 TEST_P(Hwpoke, AsProgram) {
+    dos.probe("before");
+    dos.clear_screen();
     dos.run_recorded(std::string("HWPOKE") + GetParam().args, "run");
     dos.dump_screen("run");
+    dos.probe("after");
     ASSERT_TRUE(dos.boot()) << dos.log();
     expect_bda_set();
     EXPECT_EQ(dos.exit_code("run"), GetParam().exit_code);
     EXPECT_EQ(dos.screen("run"), GetParam().screen);
+    ASSERT_TRUE(dos.probe_value("before", "free"));
+    EXPECT_EQ(dos.probe_value("after", "free"), dos.probe_value("before", "free"));  // nothing stays resident
 }
 
 TEST_P(Hwpoke, AsDriver) {

@@ -56,6 +56,20 @@ TEST(ConsoleHandler, OwnHandlerIsInRamAndPatchesStick) {
     EXPECT_EQ(first_byte(dos, "after"), "CF");
 }
 
+// A resident program shows in PROBE's free memory, so the tools' checks that
+// they leave nothing behind can fail.
+TEST(ConsoleHandler, ResidentHandlerLowersFreeMemory) {
+    DosMachine dos;
+    dos.put_file(helper("I29RAM.COM"), "I29RAM.COM");
+    dos.probe("before");
+    dos.line("I29RAM");
+    dos.probe("after");
+    ASSERT_TRUE(dos.boot()) << dos.log();
+    const auto before = dos.probe_value("before", "free"), after = dos.probe_value("after", "free");
+    ASSERT_TRUE(before && after);
+    EXPECT_LT(std::stoul(*after, nullptr, 16), std::stoul(*before, nullptr, 16));
+}
+
 class Quietcon : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -114,6 +128,8 @@ TEST_F(Quietcon, OnAHandlerInRamRunsMuteThenUnmute) {
     EXPECT_EQ(dos.exit_code("q2"), 0);
     EXPECT_EQ(first_byte(dos, "p2"), "50");
     EXPECT_EQ(dos.probe_value("p2", "cursor"), "0506");
+    EXPECT_EQ(dos.probe_value("p1", "free"), dos.probe_value("p0", "free"));  // nothing stays resident
+    EXPECT_EQ(dos.probe_value("p2", "free"), dos.probe_value("p0", "free"));
     // Unmuting leaves the screen as it is; the line came at row 0, where
     // muting put the cursor.
     EXPECT_EQ(dos.screen("s2"), Lines{"while muted"});

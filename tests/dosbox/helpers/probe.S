@@ -1,6 +1,8 @@
 # PROBE name: writes what the tests need to know of this machine to the file
-# "name": the BIOS LPT base words, the cursor shape word, the INT 29h vector, the first four bytes of
-# the handler it points to, a byte read from port 378h, and the DOS version.
+# "name": the BIOS LPT base words, the cursor shape word, the INT 29h vector
+# and the first four bytes of the handler it points to, a byte read from port
+# 378h, the paragraphs of the largest free memory block (a program that stays
+# resident lowers it), and the DOS version.
         .code16
         .text
         .globl _start
@@ -58,6 +60,18 @@ _start:
         call    emit_hex8
         call    emit_crlf
 
+        mov     $k_free, %si            # largest free block, once we hold only 64 KiB
+        call    emit_text
+        mov     $0x4a, %ah
+        mov     $0x1000, %bx
+        int     $0x21
+        mov     $0x48, %ah
+        mov     $0xffff, %bx
+        int     $0x21                   # fails, and says how much there is
+        mov     %bx, %ax
+        call    emit_hex16
+        call    emit_crlf
+
         mov     $k_dos, %si
         call    emit_text
         mov     $0x3000, %ax
@@ -97,6 +111,7 @@ k_cursor: .asciz "cursor="
 k_vector: .asciz "int29="
 k_code:   .asciz "int29code="
 k_in378:  .asciz "in378="
+k_free:   .asciz "free="
 k_dos:    .asciz "dos="
 
         .bss
