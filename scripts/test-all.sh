@@ -30,3 +30,7 @@ for variant in release sanitize; do
   cmake --build "build/$variant" -j "$jobs"
   ctest --test-dir "build/$variant" --output-on-failure -j "$jobs"
 done
+
+# A bounded fuzz campaign on the command line; a longer one is
+# scripts/fuzz-tunevid.sh SECONDS RUNS.
+scripts/fuzz-tunevid.sh 60 1000000

@@ -4,6 +4,7 @@
 
 #include "cli/command_line.h"
 #include "cli/presets.h"
+#include "cli/tunevid_main.h"
 
 namespace {
 
@@ -91,6 +92,15 @@ TEST(CommandLine, SizesBeginAtTheFirstArgumentStartingWithADigit)
     EXPECT_EQ(p.cl.request.given, GIVEN_HORZ);
     Parsed none({"/vga"});
     EXPECT_FALSE(none.cl.first_size);
+}
+
+TEST(CommandLine, MessagesQuoteTheArgumentAsWritten)
+{
+    // Found by fuzzing: an argument holding a newline is echoed whole.
+    std::ostringstream out, err;
+    EXPECT_EQ(tunevid_main({"tunevid", "/ata/\nmina"}, out, err), 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "Unknow option /ata/\nmina\n");
 }
 
 std::string parts(const AxisFormat& f)
