@@ -76,11 +76,23 @@ Outcome run_process(const std::vector<std::string>& args)
     return o;
 }
 
-class Golden : public testing::TestWithParam<std::filesystem::path> {};
+// Parameterised by the case's file name, so test names stay short.
+class Golden : public testing::TestWithParam<std::string> {
+protected:
+    GoldenCase load() const { return read_golden_case(std::filesystem::path(GOLDEN_DIR) / GetParam()); }
+};
+
+std::vector<std::string> case_files()
+{
+    std::vector<std::string> names;
+    for (const auto& file : golden_case_files(GOLDEN_DIR))
+        names.push_back(file.filename().string());
+    return names;
+}
 
 TEST_P(Golden, InProcess)
 {
-    const GoldenCase c = read_golden_case(GetParam());
+    const GoldenCase c = load();
     const Outcome o = run_in_process(c.args);
     EXPECT_EQ(o.out, c.out);
     EXPECT_EQ(o.err, c.err);
@@ -89,22 +101,22 @@ TEST_P(Golden, InProcess)
 
 TEST_P(Golden, AsProcess)
 {
-    const GoldenCase c = read_golden_case(GetParam());
+    const GoldenCase c = load();
     const Outcome o = run_process(c.args);
     EXPECT_EQ(o.out, c.out);
     EXPECT_EQ(o.err, c.err);
     EXPECT_EQ(o.status, c.status);
 }
 
-std::string case_name(const testing::TestParamInfo<std::filesystem::path>& info)
+std::string case_name(const testing::TestParamInfo<std::string>& info)
 {
-    std::string name = info.param.stem().string();
+    std::string name = std::filesystem::path(info.param).stem().string();
     for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch)))
             ch = '_';
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Golden, testing::ValuesIn(golden_case_files(GOLDEN_DIR)), case_name);
+INSTANTIATE_TEST_SUITE_P(Cases, Golden, testing::ValuesIn(case_files()), case_name);
 
 }  // namespace
