@@ -1,0 +1,217 @@
+// quietcon.exe as built, in the emulated PC: the state is the first byte of
+// the INT 29h handler, each run flips it, and muting in a text mode blanks
+// the screen through the BIOS.
+#include <gtest/gtest.h>
+
+#include "emulated_pc.h"
+
+namespace {
+
+using dospc::EmulatedPc;
+using dospc::Stop;
+using Calls = std::vector<std::string>;
+
+const std::vector<uint8_t>& image() {
+  static const std::vector<uint8_t> file = dospc::read_file(QUIETCON_EXE);
+  return file;
+}
+
+constexpr uint8_t IRET = 0xCF;
+constexpr uint16_t STATUS_INIT_ANSWER = 0x810C;
+
+// Bytes of the load image a run changed, as offsets.  The frame's variables
+// sit at the end of the file and may change; so may the device attributes.
+std::vector<size_t> changed_code_bytes(const EmulatedPc& pc, uint16_t segment) {
+  auto mz = dospc::MzFile::parse(image());
+  constexpr size_t FRAME_VARIABLES = 12;
+  std::vector<size_t> changed;
+  for (size_t i = 0; i + FRAME_VARIABLES < mz.load_image.size(); ++i)
+    if (i != 4 && i != 5 && pc.read8(EmulatedPc::linear(segment, uint16_t(i))) != mz.load_image[i]) changed.push_back(i);
+  return changed;
+}
+
+struct Machine {
+  uint8_t dos_major;
+  uint8_t handler_byte;
+  uint8_t mode = 3, page = 0;
+  uint16_t columns = 80;
+  uint8_t rows_byte = 24;
+};
+
+void set_up(EmulatedPc& pc, const Machine& m) {
+  pc.set_dos_version(m.dos_major, 0);
+  pc.install_console_handler(m.handler_byte);
+  pc.set_video_mode(m.mode, m.page);
+  pc.set_screen_columns(m.columns);
+  pc.set_screen_rows_byte(m.rows_byte);
+}
+
+// What muting in a text mode asks of the BIOS, for a blanked window up to
+// the given bottom row and right column, and the cursor on the given page.
+Calls mute_in_text_mode(uint8_t bottom, uint8_t right, uint8_t page) {
+  char blank[64], cursor[32];
+  std::snprintf(blank, sizeof blank, "06 al=00 bh=07 cx=0000 dx=%02x%02x", bottom, right);
+  std::snprintf(cursor, sizeof cursor, "02 bh=%02x dx=0000", page);
+  return {"01 cx=2000", "0f", "0b bx=0000", blank, "0f", cursor};
+}
+const Calls MUTE_IN_GRAPHICS_MODE = {"01 cx=2000", "0f"};
+const Calls UNMUTE = {"01 cx=0506"};
+
+struct ToggleCase {
+  const char* name;
+  Machine machine;
+  uint8_t byte_after;
+  Calls calls;
+};
+
+std::ostream& operator<<(std::ostream& out, const ToggleCase& c) { return out << c.name; }
+
+const ToggleCase TOGGLE_CASES[] = {
+    {"dos6_mutes", {6, 0x50}, IRET, mute_in_text_mode(24, 79, 0)},
+    {"dos6_unmutes", {6, IRET}, 0x50, UNMUTE},
+    {"dos5_mutes_like_dos6", {5, 0x50}, IRET, mute_in_text_mode(24, 79, 0)},
+    {"dos7_mutes", {7, 0xE8}, IRET, mute_in_text_mode(24, 79, 0)},
+    {"dos7_unmutes", {7, IRET}, 0xE8, UNMUTE},
+    {"dos8_unmutes_like_dos7", {8, IRET}, 0xE8, UNMUTE},
+    {"dos7_with_a_dos6_handler_is_left_alone", {7, 0x50}, 0x50, {}},
+    {"dos6_with_a_dos7_handler_is_left_alone", {6, 0xE8}, 0xE8, {}},
+    {"foreign_handler_is_left_alone", {6, 0xEA}, 0xEA, {}},
+    {"graphics_mode_hides_cursor_only", {6, 0x50, 0x12}, IRET, MUTE_IN_GRAPHICS_MODE},
+    {"mode_4_is_graphics", {6, 0x50, 0x04}, IRET, MUTE_IN_GRAPHICS_MODE},
+    {"mode_13h_is_graphics", {7, 0xE8, 0x13}, IRET, MUTE_IN_GRAPHICS_MODE},
+    {"mode_7_blanks", {6, 0x50, 0x07}, IRET, mute_in_text_mode(24, 79, 0)},
+    {"mode_0_forty_columns", {6, 0x50, 0x00, 0, 40}, IRET, mute_in_text_mode(24, 39, 0)},
+    {"rows_byte_zero_means_25_rows", {6, 0x50, 3, 0, 80, 0}, IRET, mute_in_text_mode(24, 79, 0)},
+    {"fifty_rows_132_columns", {6, 0x50, 3, 0, 132, 49}, IRET, mute_in_text_mode(49, 131, 0)},
+    {"cursor_goes_to_the_active_page", {6, 0x50, 3, 2}, IRET, mute_in_text_mode(24, 79, 2)},
+    {"graphics_mode_unmutes_the_same", {6, IRET, 0x12}, 0x50, UNMUTE},
+};
+
+class Toggle : public testing::TestWithParam<ToggleCase> {};
+
+TEST_P(Toggle, AsAProgram) {
+  EmulatedPc pc;
+  set_up(pc, GetParam().machine);
+  auto result = pc.run_program(image(), "");
+  ASSERT_EQ(result.stop, Stop::Exited) << to_string(result.stop) << ": " << result.detail;
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(pc.console_handler_byte(), GetParam().byte_after);
+  EXPECT_EQ(pc.video_calls(), GetParam().calls);
+  EXPECT_EQ(pc.screen(), "");
+  EXPECT_EQ(changed_code_bytes(pc, EmulatedPc::PSP_SEGMENT + 0x10), std::vector<size_t>{});
+}
+
+TEST_P(Toggle, AsADriver) {
+  EmulatedPc pc;
+  set_up(pc, GetParam().machine);
+  auto result = pc.run_driver(image(), 0, "C:\\QUIETCON.EXE\r\n");
+  ASSERT_EQ(result.run.stop, Stop::Returned) << to_string(result.run.stop) << ": " << result.run.detail;
+  EXPECT_EQ(pc.console_handler_byte(), GetParam().byte_after);
+  EXPECT_EQ(pc.video_calls(), GetParam().calls);
+  EXPECT_EQ(pc.screen(), "");
+  EXPECT_EQ(result.status, STATUS_INIT_ANSWER);
+  EXPECT_EQ(result.units, 0);
+  EXPECT_EQ(result.break_offset, 0);
+  EXPECT_EQ(result.break_segment, result.image_segment);
+  EXPECT_EQ(result.attributes, 0);
+  EXPECT_EQ(result.strategy_changes, "");
+  EXPECT_EQ(result.interrupt_changes, "");
+  EXPECT_EQ(changed_code_bytes(pc, result.image_segment), std::vector<size_t>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Toggle, testing::ValuesIn(TOGGLE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One machine, many runs: the state lives in the handler alone, whichever
+// way the image is started and whatever request code the driver gets.
+TEST(Toggles, AlternateAcrossRunsAndModes) {
+  for (uint8_t major : {6, 7}) {
+    uint8_t e = major <= 6 ? 0x50 : 0xE8;
+    EmulatedPc pc;
+    set_up(pc, {major, e});
+    for (int run = 0; run < 8; ++run) {
+      pc.clear_log();
+      if (run % 3 == 1) {
+        auto result = pc.run_program(image(), "");
+        ASSERT_EQ(result.stop, Stop::Exited) << result.detail;
+      } else {
+        auto result = pc.run_driver(image(), uint8_t(run * 5), "C:\\QUIETCON.EXE\r\n");
+        ASSERT_EQ(result.run.stop, Stop::Returned) << result.run.detail;
+        EXPECT_EQ(result.status, STATUS_INIT_ANSWER);
+      }
+      bool muted = run % 2 == 0;
+      EXPECT_EQ(pc.console_handler_byte(), muted ? IRET : e) << "DOS " << int(major) << ", run " << run;
+      EXPECT_EQ(pc.video_calls(), muted ? mute_in_text_mode(24, 79, 0) : UNMUTE) << "run " << run;
+    }
+  }
+}
+
+class AnyRequest : public testing::TestWithParam<int> {};
+
+TEST_P(AnyRequest, RunsTheToggleAndGetsTheInitAnswer) {
+  EmulatedPc pc;
+  set_up(pc, {6, 0x50});
+  auto result = pc.run_driver(image(), uint8_t(GetParam()), "");
+  ASSERT_EQ(result.run.stop, Stop::Returned) << result.run.detail;
+  EXPECT_EQ(pc.console_handler_byte(), IRET);
+  EXPECT_EQ(result.status, STATUS_INIT_ANSWER);
+  EXPECT_EQ(result.units, 0);
+  EXPECT_EQ(result.break_offset, 0);
+  EXPECT_EQ(result.break_segment, result.image_segment);
+  EXPECT_EQ(result.attributes, 0);
+  EXPECT_EQ(result.interrupt_changes, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, AnyRequest, testing::Values(1, 2, 3, 4, 8, 10, 13, 16, 0x19, 0x80, 0xFF));
+
+TEST(EntryRegisters, ComeBackWhateverTheyHeld) {
+  struct Entry {
+    uint32_t fill;
+    uint16_t segment;
+    uint32_t eflags;
+  };
+  for (Entry c : {Entry{0, 0, 0x0002}, Entry{0xFFFFFFFF, 0xFFFF, 0x0FD7}, Entry{0x80008000, 0x0040, 0x0402}}) {
+    for (uint8_t first : {uint8_t(0x50), IRET, uint8_t(0x90)}) {
+      EmulatedPc pc;
+      set_up(pc, {6, first});
+      dospc::Registers entry;
+      entry.eax = entry.ebx = entry.ecx = entry.edx = entry.esi = entry.edi = entry.ebp = c.fill;
+      entry.esp = c.fill & 0xFFFF0000u;
+      entry.ds = entry.fs = entry.gs = c.segment;
+      entry.eflags = c.eflags;
+      auto result = pc.run_driver(image(), 0, "C:\\QUIETCON.EXE\r\n", &entry);
+      ASSERT_EQ(result.run.stop, Stop::Returned) << result.run.detail;
+      EXPECT_EQ(result.strategy_changes, "") << std::hex << c.fill << " " << int(first);
+      EXPECT_EQ(result.interrupt_changes, "") << std::hex << c.fill << " " << int(first);
+    }
+  }
+}
+
+TEST(FileLayout, MzHeaderPutsTheStackAfterTheImage) {
+  const auto& file = image();
+  auto mz = dospc::MzFile::parse(file);
+  EXPECT_EQ(uint32_t(mz.pages - 1) * 512 + (mz.last_page_bytes ? mz.last_page_bytes : 512), file.size());
+  EXPECT_EQ(mz.relocations, 0);
+  EXPECT_EQ(mz.header_paragraphs, 2);
+  EXPECT_EQ(mz.cs, 0);
+  EXPECT_LT(mz.ip, mz.load_image.size());
+  // SS = the image's own segment, SP = 128 bytes past the end of its data.
+  EXPECT_EQ(mz.ss, 0);
+  EXPECT_GE(uint32_t(mz.sp), mz.load_image.size() + 0x80);
+  EXPECT_LE(mz.sp, mz.memory_bytes());
+  EXPECT_GE(mz.max_extra, mz.min_extra);
+}
+
+TEST(FileLayout, DeviceHeaderAtImageOffsetZero) {
+  auto mz = dospc::MzFile::parse(image());
+  EXPECT_EQ(mz.word(0), 0xFFFF);
+  EXPECT_EQ(mz.word(2), 0xFFFF);
+  EXPECT_EQ(mz.word(4), 0x8004);
+  EXPECT_EQ(std::string(mz.load_image.begin() + 10, mz.load_image.begin() + 18), "QUIETCON");
+  EXPECT_LT(mz.word(6), mz.load_image.size());
+  EXPECT_LT(mz.word(8), mz.load_image.size());
+  EXPECT_GE(mz.word(6), 18);
+  EXPECT_GE(mz.word(8), 18);
+}
+
+}  // namespace
