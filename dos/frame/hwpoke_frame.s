@@ -6,18 +6,6 @@
         FRAME_VARIABLES
         STRATEGY_ROUTINE
 
-# Calls tool_main(length = CX, text = DX:SI) on the private stack; result in AX.
-        .macro CALL_TOOL
-        movw %cs, %ax
-        movw %ax, %es
-        pushw %dx                       # far pointer: segment above offset
-        pushw %si
-        movzwl %cx, %ecx
-        pushl %ecx
-        calll tool_main
-        addl $8, %esp
-        .endm
-
         .section .text.dev_interrupt, "ax"
         .globl dev_interrupt
 dev_interrupt:
@@ -31,18 +19,14 @@ dev_interrupt:
         pushw %si
         pushw %di
         pushw %bp
-        movw %cs, %ax
-        movw %ax, %ds
+        pushw %cs
+        popw %ds
         lesw request_header, %bx
         cmpb $CMD_INIT, %es:RQ_COMMAND(%bx)
         je 1f
         movw $STATUS_NOT_SUPPORTED, %es:RQ_STATUS(%bx)
         jmp 9f
-1:      CLEAR_BSS
-        SWITCH_TO_OWN_STACK
-        pushal                          # the C++ code clobbers upper halves
-        lesw request_header, %bx
-        lesw %es:RQ_COMMAND_LINE(%bx), %si
+1:      lesw %es:RQ_COMMAND_LINE(%bx), %si
         # The driver's path ends at the first space or CR; the argument text
         # starts there.  Nothing else (not even a tab) ends the path.
 2:      movb %es:(%si), %al
@@ -64,9 +48,7 @@ dev_interrupt:
         jb 4b
         movw $126, %cx
 5:      movw %es, %dx
-        CALL_TOOL
-        popal
-        SWITCH_TO_CALLER_STACK
+        call run_tool
         ANSWER_NOT_RESIDENT
 9:      popw %bp
         popw %di
@@ -84,11 +66,8 @@ dev_interrupt:
         .globl program_entry
 program_entry:
         movw %es, %dx                   # the PSP
-        movw %cs, %ax
-        movw %ax, %ds
-        CLEAR_BSS
-        SWITCH_TO_OWN_STACK
-        movw %dx, %es
+        pushw %cs
+        popw %ds
         movzbw %es:0x80, %cx
         # DOS never puts more than 127 there; a larger count would overrun
         # the tool's 128-byte buffer, so it is clamped.
@@ -96,8 +75,32 @@ program_entry:
         jbe 1f
         movw $127, %cx
 1:      movw $0x81, %si
-        CALL_TOOL
-        SWITCH_TO_CALLER_STACK
+        call run_tool
         decb %al                        # exit code = result - 1
         movb $0x4C, %ah
         int $0x21
+
+# Both modes: DS = CS, argument text at DX:SI, its length in CX.  Clears the
+# uninitialised data, runs tool_main on the private stack and comes back to
+# the caller's stack with the result in AX and every upper half as it was.
+        .section .text.run_tool, "ax"
+run_tool:
+        movw %cx, %bp
+        CLEAR_BSS
+        SWITCH_TO_OWN_STACK
+        pushal                          # the C++ code clobbers upper halves
+        pushw %dx                       # far pointer: segment above offset
+        pushw %si
+        movzwl %bp, %ebp
+        pushl %ebp
+        calll tool_main
+        addl $8, %esp
+        movw %ax, tool_result
+        popal
+        movw tool_result, %ax
+        SWITCH_TO_CALLER_STACK
+        ret
+
+        .section .data.frame, "aw"
+tool_result:
+        .word 0

@@ -4,8 +4,11 @@
    data and the stack, all in one 64 KiB segment.
 
    Set on the ld command line:
-     STACK_BYTES  how far past the end of the data the initial stack pointer
-                  lies (the stack is addressed from the image's segment). */
+     STACK_BYTES        how far past the end of the data the top of the
+                        tool's stack lies (addressed from the image's segment)
+     ENTRY_STACK_BYTES  room above that for the stack DOS starts
+                        the program on, when the frame leaves it for the
+                        tool's stack; 0 when the program runs on it. */
 
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
@@ -25,7 +28,7 @@ SECTIONS
     SHORT(__extra_paragraphs)           /* minimum extra paragraphs */
     SHORT(__extra_paragraphs)           /* maximum extra paragraphs */
     SHORT(0)                            /* SS, relative to the image start */
-    SHORT(__stack_top)                  /* SP */
+    SHORT(__entry_stack_top)            /* SP */
     SHORT(0)                            /* checksum (unused) */
     SHORT(program_entry)                /* IP */
     SHORT(0)                            /* CS = the image start */
@@ -37,7 +40,7 @@ SECTIONS
   .image 0 : AT(0x20)
   {
     KEEP(*(.device_header))
-    *(.text.dev_strategy) *(.text.dev_interrupt) *(.text.program_entry)
+    *(.text.dev_strategy) *(.text.dev_interrupt) *(.text.program_entry) *(.text.run_tool)
     *(.text .text.*)
     *(.rodata .rodata.*)
     *(.data .data.*)
@@ -54,8 +57,9 @@ SECTIONS
   }
   __bss_size = __bss_end - __bss_start;
   __stack_top = ALIGN(__bss_end, 2) + STACK_BYTES;
+  __entry_stack_top = __stack_top + ENTRY_STACK_BYTES;
   /* DOS gives the load image rounded up to paragraphs, plus this. */
-  __extra_paragraphs = (__stack_top - ALIGN(__image_size, 16) + 15) / 16;
+  __extra_paragraphs = (__entry_stack_top - ALIGN(__image_size, 16) + 15) / 16;
 
   /* Collected only to be asserted empty: nothing runs before tool code. */
   .constructors (NOLOAD) : { *(.init_array*) *(.ctors*) *(.preinit_array*) }
@@ -67,4 +71,5 @@ ASSERT(device_header == 0, "the device header must be at image offset 0")
 ASSERT(LOADADDR(.image) == 0x20, "the load image must follow the 32-byte header")
 ASSERT(SIZEOF(.mz_header) == 0x20, "the MZ header must be 32 bytes")
 ASSERT(SIZEOF(.constructors) == 0, "static constructors would never run")
-ASSERT(__stack_top <= 0xFFFC, "image, data and stack must fit one 64 KiB segment")
+ASSERT(DEFINED(frame_clears_bss) || __bss_size == 0, "this frame does not clear uninitialised data")
+ASSERT(__entry_stack_top <= 0xFFFC, "image, data and stack must fit one 64 KiB segment")

@@ -1,8 +1,9 @@
 # quietcon's frame: device "QUIETCON".  Differs from hwpoke's: every request
 # code runs the tool, the answer also sets units to 0, the saved register
-# order is the other way round, there is no argument text, and the program
-# always exits with 0.  Its stack is the 128 bytes after the image, addressed
-# from the image's own segment (SS = CS) as the C++ code needs.
+# order is the other way round, there is no argument text and no
+# uninitialised data, and the program always exits with 0.  Its stack is the
+# 128 bytes after the image, addressed from the image's own segment (SS = CS)
+# as the C++ code needs.
         .include "frame.inc"
 
         DEVICE_HEADER (ATTR_CHARACTER_DEVICE | 0x0004), "QUIETCON"
@@ -22,11 +23,13 @@ dev_interrupt:
         pushw %ds
         pushw %bp
         pushfw
-        movw %cs, %ax
-        movw %ax, %ds
-        CLEAR_BSS
+        pushw %cs
+        popw %ds
         SWITCH_TO_OWN_STACK
         pushal                          # the C++ code clobbers upper halves
+        pushw %cs
+        popw %es
+        cld
         calll toggle_mute
         popal
         SWITCH_TO_CALLER_STACK
@@ -49,10 +52,10 @@ dev_interrupt:
 program_entry:
         movw %cs, %ax
         movw %ax, %ds
-        CLEAR_BSS
-        movw %cs, %ax
+        movw %ax, %es
         movw %ax, %ss                   # DOS set SS:SP here already; this
         movl $__stack_top, %esp         # also clears the upper half of ESP
+        cld
         calll toggle_mute
         movw $0x4C00, %ax
         int $0x21

@@ -79,36 +79,37 @@ inline void port_out(uint16_t port, uint8_t value) {
   asm volatile("outb %0, %w1" : : "a"(value), "d"(port) : "memory");
 }
 
-// BIOS video services (INT 10h), one wrapper each.
+// BIOS video services (INT 10h), one wrapper each.  The function numbers are
+// loaded with 16-bit moves inside the asm: shorter than what the compiler
+// would emit for a 32-bit register.
 
 inline void bios_teletype(char c, uint8_t page, uint8_t colour) {
-  asm volatile("int $0x10"
+  asm volatile("movb $0x0E, %%ah\n\tmovb %b0, %%al\n\tmovw %w1, %%bx\n\tint $0x10"
                :
-               : "a"(uint16_t(0x0E00 | uint8_t(c))), "b"(uint16_t(page << 8 | colour))
-               : "memory", "cc");
+               : "qi"(c), "ri"(uint16_t(page << 8 | colour))
+               : "ax", "bx", "memory", "cc");
 }
 
 inline void bios_set_cursor_shape(uint16_t shape) {
-  asm volatile("int $0x10" : : "a"(uint16_t(0x0100)), "c"(shape) : "memory", "cc");
+  asm volatile("movw $0x0100, %%ax\n\tmovw %w0, %%cx\n\tint $0x10" : : "ri"(shape) : "ax", "cx", "memory", "cc");
 }
 
 inline void bios_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
-  asm volatile("int $0x10"
+  asm volatile("movb $0x02, %%ah\n\tmovb %b0, %%bh\n\tmovw %w1, %%dx\n\tint $0x10"
                :
-               : "a"(uint16_t(0x0200)), "b"(uint16_t(page << 8)), "d"(uint16_t(row << 8 | column))
-               : "memory", "cc");
+               : "qi"(page), "ri"(uint16_t(row << 8 | column))
+               : "ax", "bx", "dx", "memory", "cc");
 }
 
 inline void bios_blank_window(uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
-  asm volatile("int $0x10"
+  asm volatile("movw $0x0600, %%ax\n\tmovb %b0, %%bh\n\tmovw %w1, %%cx\n\tmovw %w2, %%dx\n\tint $0x10"
                :
-               : "a"(uint16_t(0x0600)), "b"(uint16_t(attribute << 8)), "c"(uint16_t(top << 8 | left)),
-                 "d"(uint16_t(bottom << 8 | right))
-               : "memory", "cc");
+               : "qi"(attribute), "ri"(uint16_t(top << 8 | left)), "ri"(uint16_t(bottom << 8 | right))
+               : "ax", "bx", "cx", "dx", "memory", "cc");
 }
 
 inline void bios_set_border_colour(uint8_t colour) {
-  asm volatile("int $0x10" : : "a"(uint16_t(0x0B00)), "b"(uint16_t(colour)) : "memory", "cc");
+  asm volatile("movb $0x0B, %%ah\n\tmovw %w0, %%bx\n\tint $0x10" : : "ri"(uint16_t(colour)) : "ax", "bx", "memory", "cc");
 }
 
 struct VideoState {
@@ -118,7 +119,7 @@ struct VideoState {
 
 inline VideoState bios_video_state() {
   uint16_t ax, bx;
-  asm volatile("int $0x10" : "=a"(ax), "=b"(bx) : "0"(uint16_t(0x0F00)) : "memory", "cc");
+  asm volatile("movb $0x0F, %%ah\n\tint $0x10" : "=a"(ax), "=b"(bx) : : "memory", "cc");
   return VideoState{uint8_t(ax), uint8_t(bx >> 8)};
 }
 
@@ -126,6 +127,6 @@ inline VideoState bios_video_state() {
 
 inline uint8_t dos_major_version() {
   uint16_t ax;
-  asm volatile("int $0x21" : "=a"(ax) : "0"(uint16_t(0x3000)) : "bx", "cx", "memory", "cc");
+  asm volatile("movw $0x3000, %%ax\n\tint $0x21" : "=a"(ax) : : "bx", "cx", "memory", "cc");
   return uint8_t(ax);
 }
