@@ -310,8 +310,9 @@ struct EmulatedPc::Impl {
     stopped = false;
     stop = Stop::Halted;
     detail.clear();
-    emu->max_instr = instruction_limit;
+    // The emulator compares the limit with its running instruction count.
     uint64_t before = emu->x86.R_TSC;
+    emu->max_instr = before + instruction_limit;
     emu->x86.mode &= ~uint32_t(_MODE_HALTED);
     unsigned why = x86emu_run(emu, X86EMU_RUN_MAX_INSTR);
     counter += emu->x86.R_TSC - before;

@@ -66,6 +66,15 @@ TEST(ProgramWatch, LogsPortsAndTeletypeInOrderAndKeepsTheExitCode) {
   EXPECT_EQ(pc.transcript(), "A[in 378=5c][out 378=5c]");
 }
 
+TEST(ProgramWatch, InstructionCapCountsEachRunOnItsOwn) {
+  EmulatedPc pc;
+  pc.set_instruction_limit(40);
+  // mov cx,10 / loop $ / mov ax,4C00h / int 21h: 14 instructions a run
+  auto file = mz_around({0xB9, 0x0A, 0x00, 0xE2, 0xFE, 0xB8, 0x00, 0x4C, 0xCD, 0x21});
+  for (int run = 0; run < 20; ++run) ASSERT_EQ(pc.run_program(file, "").stop, Stop::Exited) << "run " << run;
+  EXPECT_EQ(pc.run_program(mz_around({0xEB, 0xFE}), "").stop, Stop::Runaway);
+}
+
 // A driver whose routines misbehave in one way each.
 std::vector<uint8_t> driver(std::vector<uint8_t> strategy, std::vector<uint8_t> interrupt) {
   std::vector<uint8_t> image = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x80, 18, 0, 0, 0, 'T', 'E', 'S', 'T', ' ', ' ', ' ', ' '};
