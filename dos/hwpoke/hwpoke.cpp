@@ -4,7 +4,7 @@
 #include "realmode.h"
 
 // Internal routines take their arguments in registers: it keeps the image small.
-#define ROUTINE [[gnu::noinline, gnu::regparm(3)]]
+#define ROUTINE [[gnu::regparm(3)]]
 
 namespace {
 
