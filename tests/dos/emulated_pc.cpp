@@ -516,6 +516,15 @@ DriverResult EmulatedPc::run_driver(const std::vector<uint8_t>& file, uint8_t co
   return result;
 }
 
+std::vector<size_t> changed_image_bytes(const EmulatedPc& pc, const MzFile& file, uint16_t segment,
+                                        size_t variable_bytes) {
+  std::vector<size_t> changed;
+  const auto& image = file.load_image;
+  for (size_t i = 0; i + variable_bytes < image.size(); ++i)
+    if (i != 4 && i != 5 && pc.read8(EmulatedPc::linear(segment, 0) + uint32_t(i)) != image[i]) changed.push_back(i);
+  return changed;
+}
+
 std::string EmulatedPc::screen() const {
   std::string out;
   for (auto& e : events_)

@@ -75,6 +75,7 @@ class EmulatedPc {
  public:
   // Where things live in the machine's memory (segments).
   static constexpr uint16_t PSP_SEGMENT = 0x1000;
+  static constexpr uint16_t PROGRAM_SEGMENT = PSP_SEGMENT + 0x10;  // where the program's image starts
   static constexpr uint16_t DRIVER_SEGMENT = 0x2000;
   static constexpr uint16_t REQUEST_SEGMENT = 0x3000, REQUEST_OFFSET = 0x0100;
   static constexpr uint16_t LINE_SEGMENT = 0x3800, LINE_OFFSET = 0x0200;
@@ -140,6 +141,12 @@ class EmulatedPc {
   std::unique_ptr<Impl> impl_;
   std::vector<Event> events_;
 };
+
+// Offsets of the load image whose bytes in memory at the segment differ from
+// the file: code and constants must not change.  The device attribute word
+// and the last `variable_bytes` bytes (the initialised data) are left out.
+std::vector<size_t> changed_image_bytes(const EmulatedPc& pc, const MzFile& file, uint16_t segment,
+                                        size_t variable_bytes);
 
 // A ready-made entry register set for driver calls: every register, the
 // upper halves included, holds a distinct pattern; DF and IF are set.

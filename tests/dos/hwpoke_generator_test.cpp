@@ -143,6 +143,12 @@ const std::vector<uint8_t>& image() {
   return file;
 }
 
+// The frame's variables at the end of the file may change, nothing else of it.
+std::vector<size_t> changed_code_bytes(const EmulatedPc& pc, uint16_t segment) {
+  static const auto mz = dospc::MzFile::parse(image());
+  return dospc::changed_image_bytes(pc, mz, segment, 16);
+}
+
 void machine(EmulatedPc& pc) {
   pc.set_lpt_base(1, 0x378);
   pc.set_lpt_base(2, 0x278);
@@ -175,6 +181,7 @@ TEST(GeneratedCommandTails, EndInOneOfTheFourOutcomes) {
     Outcome outcome = classify(pc.events(), why);
     ASSERT_NE(outcome, NO_OUTCOME) << "run " << run << ": " << why;
     ASSERT_EQ(result.exit_code, outcome == PORT_READ || outcome == PORT_WRITE ? 0 : 1) << "run " << run;
+    ASSERT_EQ(changed_code_bytes(pc, EmulatedPc::PROGRAM_SEGMENT), std::vector<size_t>{}) << "run " << run;
     ++seen[outcome];
   }
   expect_all_outcomes_reached(seen);
@@ -210,6 +217,7 @@ TEST(GeneratedDriverLines, EndInOneOfTheFourOutcomes) {
     ASSERT_EQ(result.break_offset, 0) << "run " << run;
     ASSERT_EQ(result.break_segment, result.image_segment) << "run " << run;
     ASSERT_EQ(result.attributes, 0) << "run " << run;
+    ASSERT_EQ(changed_code_bytes(pc, result.image_segment), std::vector<size_t>{}) << "run " << run;
     std::string why;
     Outcome outcome = classify(pc.events(), why);
     ASSERT_NE(outcome, NO_OUTCOME) << "run " << run << ": " << why;

@@ -16,6 +16,12 @@ const std::vector<uint8_t>& image() {
   return file;
 }
 
+// The frame's variables at the end of the file may change, nothing else of it.
+std::vector<size_t> changed_code_bytes(const EmulatedPc& pc, uint16_t segment) {
+  static const auto mz = dospc::MzFile::parse(image());
+  return dospc::changed_image_bytes(pc, mz, segment, 16);
+}
+
 const std::string USAGE =
     "VortaneHWPOKE v0.2\r\n"
     "Syntax:\r\n"
@@ -85,6 +91,7 @@ TEST_P(Arguments, AsAProgram) {
   EXPECT_EQ(pc.transcript(), GetParam().transcript);
   EXPECT_EQ(result.exit_code, GetParam().exit_code);
   EXPECT_EQ(pc.teletype_calls_with_bad_bx(), 0);
+  EXPECT_EQ(changed_code_bytes(pc, EmulatedPc::PROGRAM_SEGMENT), std::vector<size_t>{});
 }
 
 TEST_P(Arguments, AsADriver) {
@@ -102,6 +109,7 @@ TEST_P(Arguments, AsADriver) {
   EXPECT_EQ(result.units, 0xEE) << "hwpoke does not set the unit count";
   EXPECT_EQ(result.strategy_changes, "");
   EXPECT_EQ(result.interrupt_changes, "");
+  EXPECT_EQ(changed_code_bytes(pc, result.image_segment), std::vector<size_t>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Arguments, testing::ValuesIn(ARGUMENT_CASES),

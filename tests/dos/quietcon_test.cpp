@@ -19,15 +19,10 @@ const std::vector<uint8_t>& image() {
 constexpr uint8_t IRET = 0xCF;
 constexpr uint16_t STATUS_INIT_ANSWER = 0x810C;
 
-// Bytes of the load image a run changed, as offsets.  The frame's variables
-// sit at the end of the file and may change; so may the device attributes.
+// The frame's variables at the end of the file may change, nothing else of it.
 std::vector<size_t> changed_code_bytes(const EmulatedPc& pc, uint16_t segment) {
-  auto mz = dospc::MzFile::parse(image());
-  constexpr size_t FRAME_VARIABLES = 12;
-  std::vector<size_t> changed;
-  for (size_t i = 0; i + FRAME_VARIABLES < mz.load_image.size(); ++i)
-    if (i != 4 && i != 5 && pc.read8(EmulatedPc::linear(segment, uint16_t(i))) != mz.load_image[i]) changed.push_back(i);
-  return changed;
+  static const auto mz = dospc::MzFile::parse(image());
+  return dospc::changed_image_bytes(pc, mz, segment, 16);
 }
 
 struct Machine {
@@ -98,7 +93,7 @@ TEST_P(Toggle, AsAProgram) {
   EXPECT_EQ(pc.console_handler_byte(), GetParam().byte_after);
   EXPECT_EQ(pc.video_calls(), GetParam().calls);
   EXPECT_EQ(pc.screen(), "");
-  EXPECT_EQ(changed_code_bytes(pc, EmulatedPc::PSP_SEGMENT + 0x10), std::vector<size_t>{});
+  EXPECT_EQ(changed_code_bytes(pc, EmulatedPc::PROGRAM_SEGMENT), std::vector<size_t>{});
 }
 
 TEST_P(Toggle, AsADriver) {
