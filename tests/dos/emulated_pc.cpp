@@ -20,6 +20,10 @@ constexpr uint32_t MEMORY_BYTES = 0x100000 + 0x10000;  // 1 MiB and what lies ab
 constexpr uint8_t MARKER_INTERRUPT = 0xFE;             // the stub's "routine returned" signal
 constexpr uint64_t DEFAULT_INSTRUCTION_LIMIT = 2'000'000;
 
+// The request header DOS builds for a driver call.
+constexpr uint32_t RQ_LENGTH = 0, RQ_UNIT = 1, RQ_COMMAND = 2, RQ_STATUS = 3, RQ_UNITS = 13, RQ_BREAK = 14,
+                   RQ_COMMAND_LINE = 18, RQ_SIZE = 23;
+
 std::string hex(uint32_t value, int digits) {
   char text[16];
   std::snprintf(text, sizeof text, "%0*x", digits, value);
@@ -457,20 +461,21 @@ DriverResult EmulatedPc::run_driver(const std::vector<uint8_t>& file, uint8_t co
   impl_->load(mz, DRIVER_SEGMENT);
   uint16_t strategy = mz.word(6), interrupt = mz.word(8);
 
-  // The request header: 23 bytes, output fields holding junk.
+  // The request header, its output fields holding junk; only those and the
+  // status may be written.
   uint32_t request = linear(REQUEST_SEGMENT, REQUEST_OFFSET);
-  std::fill(m.begin() + request, m.begin() + request + 23, 0xEE);
-  m[request + 0] = 23;
-  m[request + 1] = 0;
-  m[request + 2] = command;
-  m[request + 3] = 0;
-  m[request + 4] = 0;
-  m[request + 18] = uint8_t(LINE_OFFSET);
-  m[request + 19] = uint8_t(LINE_OFFSET >> 8);
-  m[request + 20] = uint8_t(LINE_SEGMENT);
-  m[request + 21] = uint8_t(LINE_SEGMENT >> 8);
-  impl_->writable.push_back({request + 3, request + 5});
-  impl_->writable.push_back({request + 13, request + 18});
+  std::fill(m.begin() + request, m.begin() + request + RQ_SIZE, 0xEE);
+  m[request + RQ_LENGTH] = RQ_SIZE;
+  m[request + RQ_UNIT] = 0;
+  m[request + RQ_COMMAND] = command;
+  m[request + RQ_STATUS] = 0;
+  m[request + RQ_STATUS + 1] = 0;
+  m[request + RQ_COMMAND_LINE + 0] = uint8_t(LINE_OFFSET);
+  m[request + RQ_COMMAND_LINE + 1] = uint8_t(LINE_OFFSET >> 8);
+  m[request + RQ_COMMAND_LINE + 2] = uint8_t(LINE_SEGMENT);
+  m[request + RQ_COMMAND_LINE + 3] = uint8_t(LINE_SEGMENT >> 8);
+  impl_->writable.push_back({request + RQ_STATUS, request + RQ_STATUS + 2});
+  impl_->writable.push_back({request + RQ_UNITS, request + RQ_BREAK + 4});
 
   uint32_t text = linear(LINE_SEGMENT, LINE_OFFSET);
   std::fill(m.begin() + text, m.begin() + text + 0x1000, JUNK);
@@ -506,11 +511,10 @@ DriverResult EmulatedPc::run_driver(const std::vector<uint8_t>& file, uint8_t co
     result.run = impl_->run(counter);
     if (result.run.stop == Stop::Returned) result.interrupt_changes = register_changes(after, impl_->registers());
   }
-  result.request_header.assign(m.begin() + request, m.begin() + request + 23);
-  result.status = uint16_t(m[request + 3] | m[request + 4] << 8);
-  result.units = m[request + 13];
-  result.break_offset = uint16_t(m[request + 14] | m[request + 15] << 8);
-  result.break_segment = uint16_t(m[request + 16] | m[request + 17] << 8);
+  result.status = uint16_t(m[request + RQ_STATUS] | m[request + RQ_STATUS + 1] << 8);
+  result.units = m[request + RQ_UNITS];
+  result.break_offset = uint16_t(m[request + RQ_BREAK] | m[request + RQ_BREAK + 1] << 8);
+  result.break_segment = uint16_t(m[request + RQ_BREAK + 2] | m[request + RQ_BREAK + 3] << 8);
   uint32_t image = linear(DRIVER_SEGMENT, 0);
   result.attributes = uint16_t(m[image + 4] | m[image + 5] << 8);
   return result;

@@ -63,7 +63,6 @@ struct DriverResult {
   RunResult run;
   std::string strategy_changes;   // register_changes across dev_strategy
   std::string interrupt_changes;  // register_changes across dev_interrupt
-  std::string request_header;     // the request header's 23 bytes after the run
   uint16_t status = 0;
   uint8_t units = 0;
   uint16_t break_offset = 0, break_segment = 0;
