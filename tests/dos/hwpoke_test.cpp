@@ -35,10 +35,10 @@ constexpr uint16_t STATUS_INIT_ANSWER = 0x810C;
 constexpr uint16_t STATUS_UNKNOWN_COMMAND = 0x8003;
 constexpr uint16_t ATTRIBUTES = 0x8000;
 
-// The machine of most cases: LPT1 at 378h, LPT2 at 278h, no LPT3; port 378h
-// reads FFh, port 278h reads 5Ah.
+// The machine of most cases: LPT1 at 3BCh, LPT2 at 278h, no LPT3; ports read
+// FFh but port 278h, which reads 5Ah.
 void standard_machine(EmulatedPc& pc) {
-  pc.set_lpt_base(1, 0x378);
+  pc.set_lpt_base(1, 0x3BC);
   pc.set_lpt_base(2, 0x278);
   pc.set_lpt_base(3, 0);
   pc.set_port_input(0x278, 0x5A);
@@ -58,7 +58,8 @@ const ArgumentCase ARGUMENT_CASES[] = {
     {"blanks_only", " \t  \t", USAGE, 1},
     {"port_read", " 378", "Port 378h\r\n[in 378=ff]Read ffh\r\n", 0},
     {"port_read_other_value", " 278", "Port 278h\r\n[in 278=5a]Read 5ah\r\n", 0},
-    {"lpt1_write", " lpt1 ff", "Port 378h\r\nWrite ffh\r\n[out 378=ff]", 0},
+    {"lpt1_write", " lpt1 ff", "Port 3bch\r\nWrite ffh\r\n[out 3bc=ff]", 0},
+    {"LPT1_read", " LPT1", "Port 3bch\r\n[in 3bc=ff]Read ffh\r\n", 0},
     {"LPT2_read", " LPT2", "Port 278h\r\n[in 278=5a]Read 5ah\r\n", 0},
     {"lpt2_lower_case", " lpt2 0", "Port 278h\r\nWrite 0h\r\n[out 278=00]", 0},
     {"lpt3_missing", " lpt3", INVALID, 1},
