@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"endless_loop", {0xEB, 0xFE}, Stop::Runaway},
         // mov ax,9000h / mov ds,ax / mov byte [0],1
         ProgramCase{"write_outside_the_image", {0xB8, 0x00, 0x90, 0x8E, 0xD8, 0xC6, 0x06, 0x00, 0x00, 0x01}, Stop::StrayWrite},
-        // les bx,[0] of the PSP (its INT 20h) would not fault; write through ES:0 to the PSP
+        // mov byte [es:0],1 with ES = the PSP, as DOS starts a program
         ProgramCase{"write_to_the_psp", {0x26, 0xC6, 0x06, 0x00, 0x00, 0x01}, Stop::StrayWrite},
         // mov ax,[0FFFFh]: a word that crosses the segment's end
         ProgramCase{"word_past_the_segment_end", {0xA1, 0xFF, 0xFF, 0xB8, 0x00, 0x4C, 0xCD, 0x21}, Stop::Fault},

@@ -2,8 +2,6 @@
 // in the PSP) and loaded as a driver (INIT with the CONFIG.SYS line).
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "emulated_pc.h"
 
 namespace {
