@@ -3,6 +3,8 @@
 // the screen through the BIOS.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "emulated_pc.h"
 
 namespace {
