@@ -146,11 +146,8 @@ TEST(HwpokeDriver, OtherRequestIsNotSupportedAndRunsNothing) {
     dos.dump_screen("drv");
     ASSERT_TRUE(dos.boot()) << dos.log();
     ASSERT_EQ(dos.exit_code("drv"), 0);
-    // The documented word is 8003h, while its bit list also names the done
-    // bit (0100h); check what both readings share: error bit, error code 03h.
-    const auto status = dos.driver_report("drv", "status");
-    ASSERT_TRUE(status);
-    EXPECT_EQ(std::stoul(*status, nullptr, 16) & 0xFEFF, 0x8003u) << *status;
+    // Error bit and error code 03h, command not supported.
+    EXPECT_EQ(dos.driver_report("drv", "status"), "8003");
     EXPECT_EQ(dos.driver_report("drv", "break"), "FFFF:FFFF");  // the loader's value, untouched
     EXPECT_EQ(dos.driver_report("drv", "attr"), "8000");
     EXPECT_EQ(dos.driver_report("drv", "regs"), "same");
