@@ -19,8 +19,11 @@ dev_interrupt:
         pushw %si
         pushw %di
         pushw %bp
+        pushw %fs                       # the tool's text routines load FS and GS
+        pushw %gs
         pushw %cs
         popw %ds
+        cld
         lesw request_header, %bx
         cmpb $CMD_INIT, %es:RQ_COMMAND(%bx)
         je 1f
@@ -37,20 +40,20 @@ dev_interrupt:
         incw %si
         jmp 2b
         # Length: the characters before the first CR among the first 127,
-        # or 126 when none of them is a CR.
-3:      xorw %cx, %cx
-        movw %si, %di
-4:      cmpb $0x0D, %es:(%di)
-        je 5f
-        incw %di
-        incw %cx
-        cmpw $127, %cx
-        jb 4b
-        movw $126, %cx
-5:      movw %es, %dx
+        # or 126 when none of them is a CR.  A CR at index k leaves CX at
+        # 126 - k after the scan, no CR leaves it at 0: 126 - CX either way.
+3:      movw %si, %di
+        movw $127, %cx
+        movb $0x0D, %al
+        repne scasb
+        negw %cx
+        addw $126, %cx
+        movw %es, %dx
         call run_tool
         ANSWER_NOT_RESIDENT
-9:      popw %bp
+9:      popw %gs
+        popw %fs
+        popw %bp
         popw %di
         popw %si
         popw %es
@@ -91,16 +94,11 @@ run_tool:
         pushal                          # the C++ code clobbers upper halves
         pushw %dx                       # far pointer: segment above offset
         pushw %si
-        movzwl %bp, %ebp
-        pushl %ebp
+        pushw $0                        # the length, zero-extended
+        pushw %bp
         calll tool_main
         addl $8, %esp
-        movw %ax, tool_result
+        movw %ax, 28(%esp)              # the result comes back in AX
         popal
-        movw tool_result, %ax
         SWITCH_TO_CALLER_STACK
         ret
-
-        .section .data.frame, "aw"
-tool_result:
-        .word 0

@@ -69,6 +69,61 @@ inline FarPtr peek_far(uint16_t segment, uint16_t offset) {
   return far_pointer(peek16(segment, uint16_t(offset + 2)), peek16(segment, offset));
 }
 
+// Far text access through FS and GS.  The compiled code never uses these two,
+// so a routine loads one once and keeps it while it walks the text with a
+// 16-bit offset; the frame gives the caller's FS and GS back.  Offsets sit in
+// BX, SI or DI, the 16-bit base registers: no address-size prefix.
+
+// FS (GS) := the pointer's segment; returns its offset.
+inline uint16_t load_fs(FarPtr p) {
+  uint16_t offset;
+  asm volatile("pushl %k1\n\tpopw %w0\n\tpopw %%fs" : "=r"(offset) : "r"(p));
+  return offset;
+}
+inline uint16_t load_gs(FarPtr p) {
+  uint16_t offset;
+  asm volatile("pushl %k1\n\tpopw %w0\n\tpopw %%gs" : "=r"(offset) : "r"(p));
+  return offset;
+}
+
+inline uint8_t fs_byte(uint16_t offset) {
+  uint8_t value;
+  asm volatile("movb %%fs:(%w1), %0" : "=q"(value) : "bSD"(offset) : "memory");
+  return value;
+}
+inline uint8_t gs_byte(uint16_t offset) {
+  uint8_t value;
+  asm volatile("movb %%gs:(%w1), %0" : "=q"(value) : "bSD"(offset) : "memory");
+  return value;
+}
+inline void gs_store(uint16_t offset, uint8_t value) {
+  asm volatile("movb %1, %%gs:(%w0)" : : "bSD"(offset), "qi"(value) : "memory");
+}
+
+// The far pointer to an offset in FS (GS), or in the image's own segment.
+inline FarPtr fs_pointer(uint16_t offset) {
+  FarPtr p;
+  asm("pushw %%fs\n\tpushw %w1\n\tpopl %k0" : "=r"(p) : "ri"(offset));
+  return p;
+}
+inline FarPtr gs_pointer(uint16_t offset) {
+  FarPtr p;
+  asm("pushw %%gs\n\tpushw %w1\n\tpopl %k0" : "=r"(p) : "ri"(offset));
+  return p;
+}
+inline FarPtr image_pointer(const void* near_object) {
+  FarPtr p;
+  asm("pushw %%cs\n\tpushw %w1\n\tpopl %k0" : "=r"(p) : "ri"(near_object));
+  return p;
+}
+
+// A word from any segment, through FS.
+inline uint16_t fs_peek16(uint16_t segment, uint16_t offset) {
+  uint16_t value;
+  asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%w2), %0" : "=r"(value) : "r"(segment), "bSD"(offset) : "memory");
+  return value;
+}
+
 inline uint8_t port_in(uint16_t port) {
   uint8_t value;
   asm volatile("inb %w1, %0" : "=a"(value) : "d"(port) : "memory");

@@ -14,57 +14,58 @@ constexpr uint16_t BIOS_LPT1_BASE = 0x08;  // LPT2 at 0x0A, LPT3 at 0x0C
 constexpr uint16_t RESULT_DONE = 1;
 constexpr uint16_t RESULT_REPORTED = 2;  // usage text or error line
 
-// Only copy_bytes reads foreign memory (the PSP or the driver line).  Every
-// text the other routines see (the command buffer, the constants) lies in the
-// image's own segment, which is DS = SS while the tool runs, so they take near
-// pointers: plain C++ the compiler can work on, and far less code per access.
+// Every text is reached through a far pointer.  A routine splits each pointer
+// once into FS or GS and a 16-bit offset: a routine that reads one text uses
+// FS, one that reads two uses FS and GS.  next_token keeps its text in GS
+// because find_char, which it calls, takes FS.
 
-char* token_position;  // next_token's place between calls
+FarPtr token_position;  // next_token's place between calls
 
-ROUTINE void copy_bytes(char* destination, FarPtr source, uint16_t count) {
-  for (; count != 0; --count, source = advance(source)) *destination++ = char(peek8(source));
+ROUTINE void copy_bytes(FarPtr destination, FarPtr source, uint16_t count) {
+  uint16_t to = load_gs(destination), from = load_fs(source);
+  for (; count != 0; --count) gs_store(to++, fs_byte(from++));
 }
 
-ROUTINE int compare_text(const char* first, const char* second) {
-  for (;; ++first, ++second) {
-    uint8_t a = uint8_t(*first), b = uint8_t(*second);
+ROUTINE int compare_text(FarPtr first, FarPtr second) {
+  uint16_t f = load_fs(first), s = load_gs(second);
+  for (;; ++f, ++s) {
+    uint8_t a = fs_byte(f), b = gs_byte(s);
     if (a != b) return a < b ? -1 : 1;
     if (a == 0) return 0;
   }
 }
 
 // The terminating NUL is never found.
-ROUTINE const char* find_char(const char* text, char c) {
-  for (;; ++text) {
-    if (*text == 0) return nullptr;
-    if (*text == c) return text;
+ROUTINE FarPtr find_char(FarPtr text, char c) {
+  for (uint16_t t = load_fs(text);; ++t) {
+    char here = char(fs_byte(t));
+    if (here == 0) return FAR_NULL;
+    if (here == c) return fs_pointer(t);
   }
 }
 
-ROUTINE bool is_delimiter(char c, const char* delimiters) { return c != 0 && find_char(delimiters, c); }
-
 // strtok: a non-null text restarts the scan there, null goes on from the kept
 // position.
-ROUTINE char* next_token(char* text, const char* delimiters) {
-  char* p = text ? text : token_position;
-  while (is_delimiter(*p, delimiters)) ++p;
-  char* start = p;
-  if (*p == 0) {
-    start = nullptr;
-  } else {
-    do ++p;
-    while (*p != 0 && !is_delimiter(*p, delimiters));
-    if (*p != 0) *p++ = 0;
+ROUTINE FarPtr next_token(FarPtr text, FarPtr delimiters) {
+  uint16_t p = load_gs(text ? text : token_position);
+  char c;
+  while ((c = char(gs_byte(p))) != 0 && find_char(delimiters, c)) ++p;
+  FarPtr start = FAR_NULL;
+  if (c != 0) {
+    start = gs_pointer(p);
+    while ((c = char(gs_byte(++p))) != 0 && !find_char(delimiters, c)) {
+    }
+    if (c != 0) gs_store(p++, 0);
   }
-  token_position = p;
+  token_position = gs_pointer(p);
   return start;
 }
 
 // Digits 0-9, a-f, A-F; anything else ends the number.  Wraps at 16 bits.
-ROUTINE uint16_t parse_number(const char* text, uint16_t base) {
+ROUTINE uint16_t parse_number(FarPtr text, uint16_t base) {
   uint16_t result = 0;
-  for (;; ++text) {
-    uint8_t c = uint8_t(*text), lower = uint8_t(c | 0x20);
+  for (uint16_t t = load_fs(text);; ++t) {
+    uint8_t c = fs_byte(t), lower = uint8_t(c | 0x20);
     uint8_t digit;
     if (c >= '0' && c <= '9')
       digit = uint8_t(c - '0');
@@ -78,14 +79,15 @@ ROUTINE uint16_t parse_number(const char* text, uint16_t base) {
 
 ROUTINE void put_char(char c) { bios_teletype(c, 0, 7); }
 
-ROUTINE void put_text(const char* text) {
-  while (*text) put_char(*text++);
+ROUTINE void put_text(FarPtr text) {
+  for (uint16_t t = load_fs(text); char c = char(fs_byte(t)); ++t) put_char(c);
 }
 
 // Digits least significant first, fill to the width, then written most
-// significant first.  The width is capped at the buffer.
+// significant first.  The width is capped at the buffer.  The buffer is
+// static: absolute addresses are shorter than stack-relative ones here.
 ROUTINE void put_number(uint16_t value, uint16_t width, char fill, uint16_t base) {
-  char held[32];
+  static char held[32];
   uint16_t count = 0;
   do {
     uint16_t digit = uint16_t(value % base);
@@ -97,52 +99,58 @@ ROUTINE void put_number(uint16_t value, uint16_t width, char fill, uint16_t base
 }
 
 ROUTINE void put_hex_line(const char* label, uint16_t value) {
-  put_text(label);
+  put_text(image_pointer(label));
   put_number(value, 0, ' ', 16);
-  put_text("h\r\n");
+  put_text(image_pointer("h\r\n"));
 }
 
 const char DELIMITERS[] = " \t";
 const char LPT_NAMES[][5] = {"lpt1", "LPT1", "lpt2", "LPT2", "lpt3", "LPT3"};
+const char USAGE[] =
+    "VortaneHWPOKE v0.2\r\n"
+    "Syntax:\r\n"
+    "        hwpoke [LPT? | ADDRESS_HEX] [VALUE_HEX]\r\n"
+    "\r\nExamples:\r\n"
+    "        hwpoke lpt1 ff\r\n"
+    "        hwpoke 378 0\r\n";
+const char INVALID_PORT[] = "Invalid port address\r\n";
 
 }  // namespace
 
 extern "C" uint16_t tool_main(uint16_t length, FarPtr text) {
-  char buffer[128];
-  copy_bytes(buffer, text, length);
+  // Static rather than on the stack: absolute addresses are shorter than
+  // stack-relative ones, and the frame clears it before each run anyway.
+  static char buffer[128];
+  FarPtr command = image_pointer(buffer);
+  copy_bytes(command, text, length);
   buffer[length] = 0;
 
-  char* token = next_token(buffer, DELIMITERS);
-  if (!token) {
-    put_text("VortaneHWPOKE v0.2\r\n"
-             "Syntax:\r\n"
-             "        hwpoke [LPT? | ADDRESS_HEX] [VALUE_HEX]\r\n"
-             "\r\nExamples:\r\n"
-             "        hwpoke lpt1 ff\r\n"
-             "        hwpoke 378 0\r\n");
-    return RESULT_REPORTED;
+  // Both failures end in one line of text; only a port of 0 or a missing
+  // token gets there, and nothing has been printed before it.
+  const char* report = USAGE;
+  if (FarPtr token = next_token(command, image_pointer(DELIMITERS))) {
+    uint16_t name = 0;
+    while (name < 6 && compare_text(token, image_pointer(LPT_NAMES[name])) != 0) ++name;
+    uint16_t port = name < 6 ? fs_peek16(BIOS_DATA_SEGMENT, uint16_t(BIOS_LPT1_BASE + (name & ~1u)))
+                             : parse_number(token, 16);
+    report = INVALID_PORT;
+    if (port != 0) {
+      put_hex_line("Port ", port);
+      // The read comes before its line, the write after it.
+      FarPtr value_token = next_token(FAR_NULL, image_pointer(DELIMITERS));
+      const char* label = "Read ";
+      uint16_t value;
+      if (value_token) {
+        label = "Write ";
+        value = parse_number(value_token, 16);
+      } else {
+        value = port_in(port);
+      }
+      put_hex_line(label, value);
+      if (value_token) port_out(port, uint8_t(value));
+      return RESULT_DONE;
+    }
   }
-
-  uint16_t port;
-  uint16_t name = 0;
-  while (name < 6 && compare_text(token, LPT_NAMES[name]) != 0) ++name;
-  if (name < 6)
-    port = peek16(BIOS_DATA_SEGMENT, uint16_t(BIOS_LPT1_BASE + (name & ~1u)));
-  else
-    port = parse_number(token, 16);
-
-  if (port == 0) {
-    put_text("Invalid port address\r\n");
-    return RESULT_REPORTED;
-  }
-  put_hex_line("Port ", port);
-
-  if (char* value_token = next_token(nullptr, DELIMITERS)) {
-    uint16_t value = parse_number(value_token, 16);
-    put_hex_line("Write ", value);
-    port_out(port, uint8_t(value));
-  } else {
-    put_hex_line("Read ", port_in(port));
-  }
-  return RESULT_DONE;
+  put_text(image_pointer(report));
+  return RESULT_REPORTED;
 }
