@@ -92,12 +92,13 @@ run_tool:
         CLEAR_BSS
         SWITCH_TO_OWN_STACK
         pushal                          # the C++ code clobbers upper halves
-        pushw %dx                       # far pointer: segment above offset
+        # tool_main takes its arguments in registers: EAX the length,
+        # EDX the far pointer (segment in the upper half).
+        movzwl %bp, %eax
+        pushw %dx
         pushw %si
-        pushw $0                        # the length, zero-extended
-        pushw %bp
+        popl %edx
         calll tool_main
-        addl $8, %esp
         movw %ax, 28(%esp)              # the result comes back in AX
         popal
         SWITCH_TO_CALLER_STACK

@@ -117,6 +117,19 @@ inline FarPtr image_pointer(const void* near_object) {
   return p;
 }
 
+// count bytes from the far source to the far destination, first byte first
+// (DF is clear while tool code runs).  ES is borrowed and put back.
+inline void far_copy(FarPtr destination, FarPtr source, uint16_t count) {
+  asm volatile("pushw %%es\n\t"
+               "pushl %0\n\tpopw %%di\n\tpopw %%es\n\t"
+               "pushl %1\n\tpopw %%si\n\tpopw %%fs\n\t"
+               "rep movsb %%fs:(%%si), %%es:(%%di)\n\t"
+               "popw %%es"
+               : "+r"(destination), "+r"(source), "+c"(count)
+               :
+               : "si", "di", "memory");
+}
+
 // A word from any segment, through FS.
 inline uint16_t fs_peek16(uint16_t segment, uint16_t offset) {
   uint16_t value;

@@ -22,8 +22,7 @@ constexpr uint16_t RESULT_REPORTED = 2;  // usage text or error line
 FarPtr token_position;  // next_token's place between calls
 
 ROUTINE void copy_bytes(FarPtr destination, FarPtr source, uint16_t count) {
-  uint16_t to = load_gs(destination), from = load_fs(source);
-  for (; count != 0; --count) gs_store(to++, fs_byte(from++));
+  far_copy(destination, source, count);
 }
 
 ROUTINE int compare_text(FarPtr first, FarPtr second) {
@@ -47,32 +46,35 @@ ROUTINE FarPtr find_char(FarPtr text, char c) {
 // strtok: a non-null text restarts the scan there, null goes on from the kept
 // position.
 ROUTINE FarPtr next_token(FarPtr text, FarPtr delimiters) {
-  uint16_t p = load_gs(text ? text : token_position);
-  char c;
-  while ((c = char(gs_byte(p))) != 0 && find_char(delimiters, c)) ++p;
+  // One pass: delimiters before the token are skipped, the first one after
+  // it ends the token.  Only one call of find_char that way.
   FarPtr start = FAR_NULL;
-  if (c != 0) {
-    start = gs_pointer(p);
-    while ((c = char(gs_byte(++p))) != 0 && !find_char(delimiters, c)) {
+  for (uint16_t p = load_gs(text ? text : token_position);; ++p) {
+    char c = char(gs_byte(p));
+    if (c != 0) {
+      bool delimiter = find_char(delimiters, c) != FAR_NULL;
+      if (!start) {
+        if (!delimiter) start = gs_pointer(p);
+        continue;
+      }
+      if (!delimiter) continue;
+      gs_store(p++, 0);
     }
-    if (c != 0) gs_store(p++, 0);
+    token_position = gs_pointer(p);
+    return start;
   }
-  token_position = gs_pointer(p);
-  return start;
 }
 
 // Digits 0-9, a-f, A-F; anything else ends the number.  Wraps at 16 bits.
 ROUTINE uint16_t parse_number(FarPtr text, uint16_t base) {
   uint16_t result = 0;
   for (uint16_t t = load_fs(text);; ++t) {
-    uint8_t c = fs_byte(t), lower = uint8_t(c | 0x20);
-    uint8_t digit;
-    if (c >= '0' && c <= '9')
-      digit = uint8_t(c - '0');
-    else if (lower >= 'a' && lower <= 'f')
-      digit = uint8_t(lower - 'a' + 10);
-    else
-      return result;
+    // Unsigned wrap-around turns each range test into one comparison.
+    uint8_t c = fs_byte(t), digit = uint8_t(c - '0');
+    if (digit > 9) {
+      digit = uint8_t((c | 0x20) - ('a' - 10));
+      if (digit < 10 || digit > 15) return result;
+    }
     result = uint16_t(result * base + digit);
   }
 }
@@ -117,7 +119,8 @@ const char INVALID_PORT[] = "Invalid port address\r\n";
 
 }  // namespace
 
-extern "C" uint16_t tool_main(uint16_t length, FarPtr text) {
+// In registers as well (EAX length, EDX text): the frame loads them.
+extern "C" ROUTINE uint16_t tool_main(uint16_t length, FarPtr text) {
   // Static rather than on the stack: absolute addresses are shorter than
   // stack-relative ones, and the frame clears it before each run anyway.
   static char buffer[128];
