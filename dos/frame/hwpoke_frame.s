@@ -25,33 +25,39 @@ dev_interrupt:
         popw %ds
         cld
         lesw request_header, %bx
+        movw $STATUS_NOT_SUPPORTED, %ax
         cmpb $CMD_INIT, %es:RQ_COMMAND(%bx)
-        je 1f
-        movw $STATUS_NOT_SUPPORTED, %es:RQ_STATUS(%bx)
-        jmp 9f
-1:      lesw %es:RQ_COMMAND_LINE(%bx), %si
+        jne 8f
+        lesw %es:RQ_COMMAND_LINE(%bx), %si
         # The driver's path ends at the first space or CR; the argument text
         # starts there.  Nothing else (not even a tab) ends the path.
-2:      movb %es:(%si), %al
+2:      lodsb %es:(%si), %al
         cmpb $' ', %al
         je 3f
         cmpb $0x0D, %al
-        je 3f
-        incw %si
-        jmp 2b
+        jne 2b
+3:      decw %si
         # Length: the characters before the first CR among the first 127,
         # or 126 when none of them is a CR.  A CR at index k leaves CX at
         # 126 - k after the scan, no CR leaves it at 0: 126 - CX either way.
-3:      movw %si, %di
+        movw %si, %di
         movw $127, %cx
         movb $0x0D, %al
         repne scasb
-        negw %cx
-        addw $126, %cx
+        movw $126, %bp
+        subw %cx, %bp
         movw %es, %dx
         call run_tool
-        ANSWER_NOT_RESIDENT
-9:      popw %gs
+        # The INIT answer, as ANSWER_NOT_RESIDENT gives it, with 0 and the
+        # status in AX: shorter than immediates.
+        lesw request_header, %bx
+        xorw %ax, %ax
+        movw %ax, %es:RQ_BREAK_OFFSET(%bx)
+        movw %cs, %es:RQ_BREAK_SEGMENT(%bx)
+        movw %ax, device_attributes
+        movw $STATUS_INIT_ANSWER, %ax
+8:      movw %ax, %es:RQ_STATUS(%bx)
+        popw %gs
         popw %fs
         popw %bp
         popw %di
@@ -71,24 +77,25 @@ program_entry:
         movw %es, %dx                   # the PSP
         pushw %cs
         popw %ds
-        movzbw %es:0x80, %cx
+        movb %es:0x80, %al
         # DOS never puts more than 127 there; a larger count would overrun
         # the tool's 128-byte buffer, so it is clamped.
-        cmpw $127, %cx
-        jbe 1f
-        movw $127, %cx
-1:      movw $0x81, %si
+        testb %al, %al
+        jns 1f
+        movb $127, %al
+1:      cbtw                            # AH := 0, the count is below 128 now
+        xchgw %ax, %bp
+        movw $0x81, %si
         call run_tool
         decb %al                        # exit code = result - 1
         movb $0x4C, %ah
         int $0x21
 
-# Both modes: DS = CS, argument text at DX:SI, its length in CX.  Clears the
+# Both modes: DS = CS, argument text at DX:SI, its length in BP.  Clears the
 # uninitialised data, runs tool_main on the private stack and comes back to
 # the caller's stack with the result in AX and every upper half as it was.
         .section .text.run_tool, "ax"
 run_tool:
-        movw %cx, %bp
         CLEAR_BSS
         SWITCH_TO_OWN_STACK
         pushal                          # the C++ code clobbers upper halves
