@@ -119,8 +119,9 @@ const char INVALID_PORT[] = "Invalid port address\r\n";
 
 }  // namespace
 
-// In registers as well (EAX length, EDX text): the frame loads them.
-extern "C" ROUTINE uint16_t tool_main(uint16_t length, FarPtr text) {
+// In registers as well (EAX length, EDX text): the frame loads them.  Without
+// induction-variable rewriting the inlined name comparison needs no spill.
+extern "C" ROUTINE [[gnu::optimize("no-ivopts")]] uint16_t tool_main(uint16_t length, FarPtr text) {
   // Static rather than on the stack: absolute addresses are shorter than
   // stack-relative ones, and the frame clears it before each run anyway.
   static char buffer[128];
