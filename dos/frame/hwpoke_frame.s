@@ -3,7 +3,7 @@
         .include "frame.inc"
 
         DEVICE_HEADER ATTR_CHARACTER_DEVICE, "VGA$    "
-        FRAME_VARIABLES
+        FRAME_VARIABLES 1               # the file's last bytes: no padding before them
         STRATEGY_ROUTINE
 
         .section .text.dev_interrupt, "ax"
@@ -77,7 +77,9 @@ program_entry:
         movw %es, %dx                   # the PSP
         pushw %cs
         popw %ds
-        movb %es:0x80, %al
+        cld
+        movw $0x80, %si
+        lodsb %es:(%si), %al            # the count; SI := 81h, the text
         # DOS never puts more than 127 there; a larger count would overrun
         # the tool's 128-byte buffer, so it is clamped.
         testb %al, %al
@@ -85,7 +87,6 @@ program_entry:
         movb $127, %al
 1:      cbtw                            # AH := 0, the count is below 128 now
         xchgw %ax, %bp
-        movw $0x81, %si
         call run_tool
         decb %al                        # exit code = result - 1
         movb $0x4C, %ah
