@@ -17,7 +17,8 @@ constexpr uint16_t RESULT_REPORTED = 2;  // usage text or error line
 // Every text is reached through a far pointer.  A routine splits each pointer
 // once into FS or GS and a 16-bit offset: a routine that reads one text uses
 // FS, one that reads two uses FS and GS.  next_token keeps its text in GS
-// because find_char, which it calls, takes FS.
+// because find_char, which it calls, takes FS.  copy_bytes is one string move
+// from FS to a borrowed ES.
 
 FarPtr token_position;  // next_token's place between calls
 
