@@ -100,13 +100,14 @@ run_tool:
         CLEAR_BSS
         SWITCH_TO_OWN_STACK
         pushal                          # the C++ code clobbers upper halves
-        # tool_main takes its arguments in registers: EAX the length,
-        # EDX the far pointer (segment in the upper half).
-        movzwl %bp, %eax
+        # tool_main (length, text): 32-bit slots pushed last to first, the
+        # far text as offset then segment; the caller removes them.
         pushw %dx
         pushw %si
-        popl %edx
+        movzwl %bp, %eax
+        pushl %eax
         calll tool_main
+        addw $8, %sp
         movw %ax, 28(%esp)              # the result comes back in AX
         popal
         SWITCH_TO_CALLER_STACK

@@ -87,10 +87,9 @@ ROUTINE void put_text(FarPtr text) {
 }
 
 // Digits least significant first, fill to the width, then written most
-// significant first.  The width is capped at the buffer.  The buffer is
-// static: absolute addresses are shorter than stack-relative ones here.
+// significant first.  The width is capped at the buffer.
 ROUTINE void put_number(uint16_t value, uint16_t width, char fill, uint16_t base) {
-  static char held[32];
+  char held[32];
   uint16_t count = 0;
   do {
     uint16_t digit = uint16_t(value % base);
@@ -120,12 +119,10 @@ const char INVALID_PORT[] = "Invalid port address\r\n";
 
 }  // namespace
 
-// In registers as well (EAX length, EDX text): the frame loads them.  Without
+// Called by the frame with its arguments pushed last to first.  Without
 // induction-variable rewriting the inlined name comparison needs no spill.
-extern "C" ROUTINE [[gnu::optimize("no-ivopts")]] uint16_t tool_main(uint16_t length, FarPtr text) {
-  // Static rather than on the stack: absolute addresses are shorter than
-  // stack-relative ones, and the frame clears it before each run anyway.
-  static char buffer[128];
+extern "C" [[gnu::optimize("no-ivopts")]] uint16_t tool_main(uint16_t length, FarPtr text) {
+  char buffer[128];
   FarPtr command = image_pointer(buffer);
   copy_bytes(command, text, length);
   buffer[length] = 0;

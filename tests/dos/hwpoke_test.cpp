@@ -268,6 +268,7 @@ TEST(FileLayout, MzHeaderLoadsTheImageAtItsStart) {
   EXPECT_LE(mz.sp, mz.memory_bytes()) << "the initial stack must lie in the memory DOS reserves";
   EXPECT_GE(uint32_t(mz.sp), mz.load_image.size() + 0x7FE) << "the private stack holds about 2 KB";
   EXPECT_EQ(mz.sp % 2, 0);
+  EXPECT_EQ(mz.min_extra, 0x81) << "the extra memory holds the private stack";
   EXPECT_GE(mz.max_extra, mz.min_extra);
 }
 
