@@ -11,23 +11,17 @@
 #include <string>
 
 #include "emulated_pc.h"
+#include "hwpoke_image.h"
 
 namespace {
+
+using namespace hwpoke_image;
 
 using dospc::EmulatedPc;
 using dospc::Event;
 using dospc::Stop;
 
 constexpr int RUNS_PER_MODE = 10000;
-
-const std::string USAGE =
-    "VortaneHWPOKE v0.2\r\n"
-    "Syntax:\r\n"
-    "        hwpoke [LPT? | ADDRESS_HEX] [VALUE_HEX]\r\n"
-    "\r\nExamples:\r\n"
-    "        hwpoke lpt1 ff\r\n"
-    "        hwpoke 378 0\r\n";
-const std::string INVALID = "Invalid port address\r\n";
 
 // xorshift64*: the same sequence on every platform and library.
 class Rng {
@@ -138,17 +132,6 @@ Outcome classify(const std::vector<Event>& events, std::string& why) {
   }
   why = "screen before the port access: " + before + "| after: " + after;
   return NO_OUTCOME;
-}
-
-const std::vector<uint8_t>& image() {
-  static const std::vector<uint8_t> file = dospc::read_file(HWPOKE_EXE);
-  return file;
-}
-
-// The frame's variables at the end of the file may change, nothing else of it.
-std::vector<size_t> changed_code_bytes(const EmulatedPc& pc, uint16_t segment) {
-  static const auto mz = dospc::MzFile::parse(image());
-  return dospc::changed_image_bytes(pc, mz, segment, 16);
 }
 
 void machine(EmulatedPc& pc) {

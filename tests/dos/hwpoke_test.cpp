@@ -3,31 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "emulated_pc.h"
+#include "hwpoke_image.h"
 
 namespace {
 
+using namespace hwpoke_image;
+
 using dospc::EmulatedPc;
 using dospc::Stop;
-
-const std::vector<uint8_t>& image() {
-  static const std::vector<uint8_t> file = dospc::read_file(HWPOKE_EXE);
-  return file;
-}
-
-// The frame's variables at the end of the file may change, nothing else of it.
-std::vector<size_t> changed_code_bytes(const EmulatedPc& pc, uint16_t segment) {
-  static const auto mz = dospc::MzFile::parse(image());
-  return dospc::changed_image_bytes(pc, mz, segment, 16);
-}
-
-const std::string USAGE =
-    "VortaneHWPOKE v0.2\r\n"
-    "Syntax:\r\n"
-    "        hwpoke [LPT? | ADDRESS_HEX] [VALUE_HEX]\r\n"
-    "\r\nExamples:\r\n"
-    "        hwpoke lpt1 ff\r\n"
-    "        hwpoke 378 0\r\n";
-const std::string INVALID = "Invalid port address\r\n";
 
 constexpr uint16_t STATUS_INIT_ANSWER = 0x810C;
 constexpr uint16_t STATUS_UNKNOWN_COMMAND = 0x8003;

@@ -90,22 +90,23 @@ std::vector<std::string> case_files()
     return names;
 }
 
-TEST_P(Golden, InProcess)
+void expect_case(const GoldenCase& c, const Outcome& o)
 {
-    const GoldenCase c = load();
-    const Outcome o = run_in_process(c.args);
     EXPECT_EQ(o.out, c.out);
     EXPECT_EQ(o.err, c.err);
     EXPECT_EQ(o.status, c.status);
 }
 
+TEST_P(Golden, InProcess)
+{
+    const GoldenCase c = load();
+    expect_case(c, run_in_process(c.args));
+}
+
 TEST_P(Golden, AsProcess)
 {
     const GoldenCase c = load();
-    const Outcome o = run_process(c.args);
-    EXPECT_EQ(o.out, c.out);
-    EXPECT_EQ(o.err, c.err);
-    EXPECT_EQ(o.status, c.status);
+    expect_case(c, run_process(c.args));
 }
 
 std::string case_name(const testing::TestParamInfo<std::string>& info)
