@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/report_header.h"
+#include "cli/rounding_steps.h"
 #include "cli/vbe_size.h"
 #include "timing/solve_for_size.h"
 #include "timing/solve_from_clocks.h"

@@ -1,16 +1,7 @@
 #include "cli/vbe_size.h"
 
+#include "cli/rounding_steps.h"
 #include "timing/solve_for_size.h"
-
-void set_vbe_steps(ModeRequest& request)
-{
-    request.set_steps(8, 8, 2, 1);
-}
-
-void set_vga_steps(ModeRequest& request)
-{
-    request.set_steps(8, 2, 2, 1);
-}
 
 void solve_vbe_size(ModeWriter& writer, const ModeRequest& request, const std::string& prefix,
                     std::uint32_t width, std::uint32_t height)

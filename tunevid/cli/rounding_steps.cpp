@@ -1,0 +1,11 @@
+#include "cli/rounding_steps.h"
+
+void set_vbe_steps(ModeRequest& request)
+{
+    request.set_steps(8, 8, 2, 1);
+}
+
+void set_vga_steps(ModeRequest& request)
+{
+    request.set_steps(8, 2, 2, 1);
+}
