@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "cli/report_header.h"
-#include "cli/rounding_steps.h"
-#include "cli/vbe_size.h"
+#include "cli/vbe_and_vga_step_sets.h"
+#include "cli/solve_vbe_size.h"
 #include "timing/solve_for_size.h"
 #include "timing/solve_from_clocks.h"
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "cli/presets.h"
-#include "cli/value_text.h"
+#include "cli/option_value_parsers.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "cli/explicit_size_run.h"
 
-#include "cli/value_text.h"
-#include "cli/vbe_size.h"
+#include "cli/option_value_parsers.h"
+#include "cli/solve_vbe_size.h"
 
 std::optional<std::string> explicit_size_run(ModeWriter& writer, const ModeRequest& request,
                                              const std::string& prefix, const std::vector<std::string>& args,

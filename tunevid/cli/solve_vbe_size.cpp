@@ -1,6 +1,6 @@
-#include "cli/vbe_size.h"
+#include "cli/solve_vbe_size.h"
 
-#include "cli/rounding_steps.h"
+#include "cli/vbe_and_vga_step_sets.h"
 #include "timing/solve_for_size.h"
 
 void solve_vbe_size(ModeWriter& writer, const ModeRequest& request, const std::string& prefix,

@@ -1,4 +1,4 @@
-#include "cli/rounding_steps.h"
+#include "cli/vbe_and_vga_step_sets.h"
 
 void set_vbe_steps(ModeRequest& request)
 {

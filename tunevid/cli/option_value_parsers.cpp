@@ -1,4 +1,4 @@
-#include "cli/value_text.h"
+#include "cli/option_value_parsers.h"
 
 #include <cctype>
 #include <cmath>
