@@ -115,6 +115,6 @@ void catalogue_run(ModeWriter& writer, const ModeRequest& request, const std::st
         solve_vbe_clocks(writer, request, prefix);
         list_vbe_modes(writer, request, prefix);
     }
-    if (writer.internal_vga || writer.internal_vbe)
-        *writer.out << std::endl;
+    if (writer.internal())
+        *writer.out << '\n';
 }

@@ -38,6 +38,14 @@ void apply_preset(const Preset& preset, CommandLine& cl, ModeWriter& writer)
     cl.prefix = preset.prefix;
 }
 
+// The last syntax option wins; an internal option keeps restricting the
+// report to its part whatever syntax a later option chooses.
+void choose_internal(ModeWriter& writer, bool& part)
+{
+    part = true;
+    writer.syntax = LineSyntax::driver;
+}
+
 // An option without a value. False when arg is none of them.
 bool apply_flag(const std::string& arg, CommandLine& cl, ModeWriter& writer)
 {
@@ -51,9 +59,13 @@ bool apply_flag(const std::string& arg, CommandLine& cl, ModeWriter& writer)
     else if (is_option(arg, "sync_vga"))
         writer.sync_vga = true;
     else if (is_option(arg, "internal_vga"))
-        writer.internal_vga = true;
+        choose_internal(writer, writer.internal_vga);
     else if (is_option(arg, "internal_vbe"))
-        writer.internal_vbe = true;
+        choose_internal(writer, writer.internal_vbe);
+    else if (is_option(arg, "modeline"))
+        writer.syntax = LineSyntax::modeline;
+    else if (is_option(arg, "xrandr"))
+        writer.syntax = LineSyntax::xrandr;
     else
         return false;
     return true;

@@ -15,7 +15,7 @@ void write_report_header(ModeWriter& writer, const ModeRequest& request, const s
 {
     std::ostream& out = *writer.out;
     out.unsetf(std::ios::floatfield);
-    const bool internal = writer.internal_vga || writer.internal_vbe;
+    const bool internal = writer.internal();
     const char* lead = internal ? "" : "# ";
     if (internal)
         out << "/**************************************************************************/\n"
@@ -41,5 +41,5 @@ void write_report_header(ModeWriter& writer, const ModeRequest& request, const s
     out << lead << (writer.sync_vga ? "Sync as standard VGA monitor" : "Sync negative") << '\n';
     if (internal)
         out << "*/\n";
-    out << '\n' << std::flush;
+    out << '\n';
 }

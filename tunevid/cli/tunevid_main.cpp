@@ -26,5 +26,6 @@ int tunevid_main(const std::vector<std::string>& args, std::ostream& out, std::o
         err << *error << std::endl;
         return 1;
     }
+    out.flush();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 double line_rate(const ModeTiming& timing)
 {
@@ -38,36 +39,82 @@ bool ModeWriter::add_name(const std::string& name)
     return names.insert(name).second;
 }
 
-void ModeWriter::write_head()
+SyncPolarity sync_polarity(bool sync_vga, std::uint32_t lines)
 {
+    // A VGA monitor tells 350, 400 and 480 line modes apart by the polarities.
+    if (!sync_vga || lines > 440)
+        return {false, false};
+    if (lines <= 350)
+        return {true, false};
+    return {false, true};
+}
+
+void ModeWriter::write_head(const std::string& name, const char* opening)
+{
+    switch (syntax) {
+    case LineSyntax::modeline:
+        *out << "Modeline \"" << name << "\" ";
+        return;
+    case LineSyntax::xrandr:
+        *out << "xrandr --newmode \"" << name << "\" ";
+        return;
+    case LineSyntax::driver:
+    case LineSyntax::edid:
+        break;
+    }
     if (internal()) {
-        *out << '"';
+        *out << '"' << name << opening;
         return;
     }
     ++count;
-    *out << "tunevid" << count << " = ";
+    *out << "tunevid" << count << " = " << name << opening;
 }
 
 void ModeWriter::write_sync(std::uint32_t lines)
 {
-    if (!sync_vga || lines > 440)
-        *out << " -hsync -vsync";
-    else if (lines <= 350)
-        *out << " +hsync -vsync";
-    else
-        *out << " -hsync +vsync";
+    const SyncPolarity polarity = sync_polarity(sync_vga, lines);
+    write_sync_words(polarity.hsync_positive, polarity.vsync_positive);
 }
 
+void ModeWriter::write_sync_words(bool hsync_positive, bool vsync_positive)
+{
+    *out << (hsync_positive ? " +hsync" : " -hsync") << (vsync_positive ? " +vsync" : " -vsync");
+}
+
+// Lines are not flushed one by one: the program entry flushes at the end and
+// before an error line.
 void ModeWriter::write_rates(double h_rate, double v_rate)
 {
     out->unsetf(std::ios::floatfield);
     if (internal())
-        *out << ")\", /* H " << h_rate << " [Hz], V " << v_rate << " [Hz] */" << std::endl;
+        *out << ")\", /* H " << h_rate << " [Hz], V " << v_rate << " [Hz] */\n";
+    else if (syntax == LineSyntax::driver)
+        *out << ") # H " << h_rate << " [Hz], V " << v_rate << " [Hz]\n";
     else
-        *out << ") # H " << h_rate << " [Hz], V " << v_rate << " [Hz]" << std::endl;
+        *out << " # H " << h_rate << " [Hz], V " << v_rate << " [Hz]\n";
 }
 
-void ModeWriter::write_line(const std::string& name, const std::string& opening, const ModeTiming& timing,
+void ModeWriter::print_line(const ModeLine& line)
+{
+    const ModeTiming& t = line.timing;
+    const bool x_words = syntax == LineSyntax::modeline || syntax == LineSyntax::xrandr;
+    write_head(line.name, line.opening);
+    out->unsetf(std::ios::floatfield);
+    *out << t.pixel_clock / 1000000.0;
+    for (std::uint32_t value :
+         {t.h_display, t.h_sync_start, t.h_sync_end, t.h_total, t.v_display, t.v_sync_start, t.v_sync_end, t.v_total})
+        *out << ' ' << value;
+    write_sync_words(line.hsync_positive, line.vsync_positive);
+    // X means by Interlace and DoubleScan what the driver syntax means by its
+    // words: whole-frame vertical values, and lines before doubling.
+    if (line.interlaced)
+        *out << (x_words ? " Interlace" : " interlaced");
+    if (line.doublescan)
+        *out << (x_words ? " DoubleScan" : " doublescan");
+    write_rates(line.h_rate, line.v_rate);
+}
+
+void ModeWriter::write_line(const std::string& name, const char* opening, const ModeTiming& timing,
                             bool interlaced, bool doublescan)
 {
     // A line that cannot be stated in finite rates and 32-bit counts is left
@@ -85,17 +132,11 @@ void ModeWriter::write_line(const std::string& name, const std::string& opening,
 
     if (!add_name(name))
         return;
-    write_head();
-    *out << name << opening;
-    out->unsetf(std::ios::floatfield);
-    *out << timing.pixel_clock / 1000000.0;
-    for (std::uint32_t value : {timing.h_display, timing.h_sync_start, timing.h_sync_end, timing.h_total,
-                                timing.v_display, timing.v_sync_start, timing.v_sync_end, timing.v_total})
-        *out << ' ' << value;
-    write_sync(static_cast<std::uint32_t>(lines));
-    if (interlaced)
-        *out << " interlaced";
-    if (doublescan)
-        *out << " doublescan";
-    write_rates(h_rate, v_rate);
+    const SyncPolarity polarity = sync_polarity(sync_vga, static_cast<std::uint32_t>(lines));
+    ModeLine line{name,   opening, timing, interlaced, doublescan, polarity.hsync_positive, polarity.vsync_positive,
+                  h_rate, v_rate};
+    if (syntax == LineSyntax::edid)
+        collected.push_back(std::move(line));
+    else
+        print_line(line);
 }

@@ -4,7 +4,9 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "output/mode_line.h"
 #include "timing/mode_timing.h"
 
 // Which syntax write_mode prints; any other value prints nothing.
@@ -34,9 +36,14 @@ public:
     void write_vga_graphics_line(const std::string& prefix, const ModeTiming& timing);
 
     bool add_name(const std::string& name);
-    void write_head();
+    void write_head(const std::string& name, const char* opening);
     void write_sync(std::uint32_t lines);
+    void write_sync_words(bool hsync_positive, bool vsync_positive);
     void write_rates(double h_rate, double v_rate);
+    void print_line(const ModeLine& line);
+
+    // The internal form of the driver syntax: quoted entries, /* */ comments.
+    bool internal() const { return syntax == LineSyntax::driver && (internal_vga || internal_vbe); }
 
     std::ostream* out;
     std::int32_t count = 0;
@@ -49,14 +56,23 @@ public:
     bool sync_vga = false;
     bool internal_vga = false;
     bool internal_vbe = false;
+    LineSyntax syntax = LineSyntax::driver;
+    std::vector<ModeLine> collected;  // the edid syntax's lines, in the order written
 
 private:
-    bool internal() const { return internal_vga || internal_vbe; }
-    // The skeleton every syntax shares: duplicate check, head, name, opening
-    // text, clock, timings, sync words, scan word, rate comment.
-    void write_line(const std::string& name, const std::string& opening, const ModeTiming& timing,
-                    bool interlaced, bool doublescan);
+    // The skeleton every syntax shares: the limits of what a line can state,
+    // the duplicate check, then the line printed (or collected) in the syntax.
+    void write_line(const std::string& name, const char* opening, const ModeTiming& timing, bool interlaced,
+                    bool doublescan);
 };
+
+// Sync polarities as the writer chooses them from the lines drawn: negative
+// on both, unless a VGA monitor expects its mode told by them.
+struct SyncPolarity {
+    bool hsync_positive;
+    bool vsync_positive;
+};
+SyncPolarity sync_polarity(bool sync_vga, std::uint32_t lines);
 
 // Line rate and frame rate of a timing, in Hz.
 double line_rate(const ModeTiming& timing);
