@@ -7,6 +7,8 @@ namespace {
 constexpr uint8_t IRET = 0xCF;
 constexpr uint8_t FIRST_BYTE_UP_TO_DOS6 = 0x50;  // PUSH AX
 constexpr uint8_t FIRST_BYTE_FROM_DOS7 = 0xE8;   // near CALL
+// FreeDOS says "7" for compatibility, but its handler still begins like DOS 6's.
+constexpr uint8_t OEM_FREEDOS = 0xFD;
 constexpr uint16_t CURSOR_HIDDEN = 0x2000;       // CH bit 5: no cursor
 constexpr uint16_t CURSOR_LINES_5_TO_6 = 0x0506;
 constexpr uint8_t BLANK_ATTRIBUTE = 0x07;  // light grey on black
@@ -26,10 +28,18 @@ constexpr uint16_t CONSOLE_VECTOR = 0x29 * 4;
 
 bool is_text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
 
+// The first byte of this DOS's own INT 29h handler.  INT 21h AH=30h gives the
+// major version in AL and the OEM number in BH.
+uint8_t dos_handler_first_byte() {
+  uint16_t ax, bx;
+  asm volatile("movw $0x3000, %%ax\n\tint $0x21" : "=a"(ax), "=b"(bx) : : "cx", "memory", "cc");
+  return uint8_t(ax) <= 6 || uint8_t(bx >> 8) == OEM_FREEDOS ? FIRST_BYTE_UP_TO_DOS6 : FIRST_BYTE_FROM_DOS7;
+}
+
 }  // namespace
 
 extern "C" void toggle_mute() {
-  uint8_t e = dos_major_version() <= 6 ? FIRST_BYTE_UP_TO_DOS6 : FIRST_BYTE_FROM_DOS7;
+  uint8_t e = dos_handler_first_byte();
   FarPtr handler = peek_far(0, CONSOLE_VECTOR);
   uint8_t first = peek8(handler);
 

@@ -134,7 +134,7 @@ struct EmulatedPc::Impl {
   std::vector<uint8_t> memory = std::vector<uint8_t>(MEMORY_BYTES, 0);
   std::vector<std::pair<uint32_t, uint32_t>> writable;  // [begin, end)
   std::map<uint16_t, uint8_t> port_inputs;
-  uint8_t dos_major = 6, dos_minor = 22;
+  uint8_t dos_major = 6, dos_minor = 22, dos_oem = OEM_MICROSOFT;
   uint8_t video_mode = 3, video_page = 0;
   bool console_handler = false;
   uint64_t instruction_limit = DEFAULT_INSTRUCTION_LIMIT;
@@ -252,7 +252,7 @@ struct EmulatedPc::Impl {
       if (ah == 0x30) {
         self.pc.events_.push_back(call);
         x.R_AX = uint16_t(self.dos_minor << 8 | self.dos_major);
-        x.R_BX = 0xFF5A;  // OEM number and serial: a real DOS changes BX and CX
+        x.R_BX = uint16_t(self.dos_oem << 8 | 0x5A);  // OEM number and serial: a real DOS changes BX and CX
         x.R_CX = 0x5A5A;
         return 1;
       }
@@ -391,9 +391,10 @@ void EmulatedPc::set_video_mode(uint8_t mode, uint8_t page) {
   impl_->memory[0x462] = page;
 }
 
-void EmulatedPc::set_dos_version(uint8_t major, uint8_t minor) {
+void EmulatedPc::set_dos_version(uint8_t major, uint8_t minor, uint8_t oem) {
   impl_->dos_major = major;
   impl_->dos_minor = minor;
+  impl_->dos_oem = oem;
 }
 
 void EmulatedPc::set_port_input(uint16_t port, uint8_t value) { impl_->port_inputs[port] = value; }

@@ -95,7 +95,9 @@ class EmulatedPc {
   void set_screen_columns(uint16_t columns);  // word at 0040:004A
   void set_screen_rows_byte(uint8_t rows_minus_one);  // byte at 0040:0084
   void set_video_mode(uint8_t mode, uint8_t page);
-  void set_dos_version(uint8_t major, uint8_t minor);
+  // INT 21h AH=30h: AL = major, AH = minor, BH = the OEM number.
+  static constexpr uint8_t OEM_MICROSOFT = 0xFF, OEM_FREEDOS = 0xFD;
+  void set_dos_version(uint8_t major, uint8_t minor, uint8_t oem = OEM_MICROSOFT);
   void set_port_input(uint16_t port, uint8_t value);  // others read 0xFF
   // Points INT 29h at a handler in RAM whose first byte is the one given; a
   // run may then write that byte and no other of the handler.

@@ -75,6 +75,33 @@ TEST(ProgramWatch, InstructionCapCountsEachRunOnItsOwn) {
   EXPECT_EQ(pc.run_program(mz_around({0xEB, 0xFE}), "").stop, Stop::Runaway);
 }
 
+// The DOS version call answers with what the test set; each program below
+// exits with one register of that answer.
+TEST(ProgramWatch, DosVersionCallGivesMajorMinorAndOem) {
+  // mov ax,3000h / int 21h / <pick> / mov ah,4Ch / int 21h
+  auto version_program = [](std::vector<uint8_t> pick) {
+    std::vector<uint8_t> code = {0xB8, 0x00, 0x30, 0xCD, 0x21};
+    code.insert(code.end(), pick.begin(), pick.end());
+    code.insert(code.end(), {0xB4, 0x4C, 0xCD, 0x21});
+    return mz_around(code);
+  };
+  const std::vector<uint8_t> major = {}, minor = {0x88, 0xE0} /* mov al,ah */, oem = {0x88, 0xF8} /* mov al,bh */;
+  struct Case {
+    bool set_oem;
+    uint8_t oem;
+  };
+  for (Case c : {Case{false, EmulatedPc::OEM_MICROSOFT}, Case{true, EmulatedPc::OEM_FREEDOS}, Case{true, 0x00}}) {
+    EmulatedPc pc;
+    if (c.set_oem)
+      pc.set_dos_version(7, 10, c.oem);
+    else
+      pc.set_dos_version(7, 10);
+    EXPECT_EQ(pc.run_program(version_program(major), "").exit_code, 7);
+    EXPECT_EQ(pc.run_program(version_program(minor), "").exit_code, 10);
+    EXPECT_EQ(pc.run_program(version_program(oem), "").exit_code, c.oem) << std::hex << int(c.oem);
+  }
+}
+
 // A driver whose routines misbehave in one way each.
 std::vector<uint8_t> driver(std::vector<uint8_t> strategy, std::vector<uint8_t> interrupt) {
   std::vector<uint8_t> image = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x80, 18, 0, 0, 0, 'T', 'E', 'S', 'T', ' ', ' ', ' ', ' '};

@@ -19,6 +19,8 @@ const std::vector<uint8_t>& image() {
 }
 
 constexpr uint8_t IRET = 0xCF;
+constexpr uint8_t FREEDOS = EmulatedPc::OEM_FREEDOS;
+constexpr uint8_t IBM = 0x00;  // IBM's OEM number
 constexpr uint16_t STATUS_INIT_ANSWER = 0x810C;
 
 // The frame's variables at the end of the file may change, nothing else of it.
@@ -33,10 +35,11 @@ struct Machine {
   uint8_t mode = 3, page = 0;
   uint16_t columns = 80;
   uint8_t rows_byte = 24;
+  uint8_t oem = EmulatedPc::OEM_MICROSOFT;
 };
 
 void set_up(EmulatedPc& pc, const Machine& m) {
-  pc.set_dos_version(m.dos_major, 0);
+  pc.set_dos_version(m.dos_major, 0, m.oem);
   pc.install_console_handler(m.handler_byte);
   pc.set_video_mode(m.mode, m.page);
   pc.set_screen_columns(m.columns);
@@ -82,6 +85,21 @@ const ToggleCase TOGGLE_CASES[] = {
     {"fifty_rows_132_columns", {6, 0x50, 3, 0, 132, 49}, IRET, mute_in_text_mode(49, 131, 0)},
     {"cursor_goes_to_the_active_page", {6, 0x50, 3, 2}, IRET, mute_in_text_mode(24, 79, 2)},
     {"graphics_mode_unmutes_the_same", {6, IRET, 0x12}, 0x50, UNMUTE},
+    // FreeDOS reports version 7 but keeps the handler of DOS up to 6.
+    {"freedos_mutes", {.dos_major = 7, .handler_byte = 0x50, .oem = FREEDOS}, IRET, mute_in_text_mode(24, 79, 0)},
+    {"freedos_unmutes", {.dos_major = 7, .handler_byte = IRET, .oem = FREEDOS}, 0x50, UNMUTE},
+    {"freedos_mode_7_fifty_rows_blanks",
+     {.dos_major = 7, .handler_byte = 0x50, .mode = 7, .page = 1, .rows_byte = 49, .oem = FREEDOS}, IRET,
+     mute_in_text_mode(49, 79, 1)},
+    {"freedos_graphics_mode_hides_cursor_only", {.dos_major = 7, .handler_byte = 0x50, .mode = 0x12, .oem = FREEDOS},
+     IRET, MUTE_IN_GRAPHICS_MODE},
+    {"freedos_later_version_unmutes_to_50", {.dos_major = 8, .handler_byte = IRET, .oem = FREEDOS}, 0x50, UNMUTE},
+    {"freedos_with_a_dos7_handler_is_left_alone", {.dos_major = 7, .handler_byte = 0xE8, .oem = FREEDOS}, 0xE8, {}},
+    {"freedos_with_a_foreign_handler_is_left_alone", {.dos_major = 7, .handler_byte = 0xEA, .oem = FREEDOS}, 0xEA, {}},
+    // Only FreeDOS's number moves the rule: other DOS 7s keep E8h.
+    {"ibm_dos7_with_a_dos6_handler_is_left_alone", {.dos_major = 7, .handler_byte = 0x50, .oem = IBM}, 0x50, {}},
+    {"oem_fe_dos7_with_a_dos6_handler_is_left_alone", {.dos_major = 7, .handler_byte = 0x50, .oem = 0xFE}, 0x50, {}},
+    {"ibm_dos7_unmutes_to_e8", {.dos_major = 7, .handler_byte = IRET, .oem = IBM}, 0xE8, UNMUTE},
 };
 
 class Toggle : public testing::TestWithParam<ToggleCase> {};
@@ -122,10 +140,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, Toggle, testing::ValuesIn(TOGGLE_CASES),
 // One machine, many runs: the state lives in the handler alone, whichever
 // way the image is started and whatever request code the driver gets.
 TEST(Toggles, AlternateAcrossRunsAndModes) {
-  for (uint8_t major : {6, 7}) {
-    uint8_t e = major <= 6 ? 0x50 : 0xE8;
+  const Machine machines[] = {{6, 0x50}, {7, 0xE8}, {.dos_major = 7, .handler_byte = 0x50, .oem = FREEDOS}};
+  for (const Machine& m : machines) {
+    const uint8_t major = m.dos_major, e = m.handler_byte;
     EmulatedPc pc;
-    set_up(pc, {major, e});
+    set_up(pc, m);
     for (int run = 0; run < 8; ++run) {
       pc.clear_log();
       if (run % 3 == 1) {
@@ -137,7 +156,8 @@ TEST(Toggles, AlternateAcrossRunsAndModes) {
         EXPECT_EQ(result.status, STATUS_INIT_ANSWER);
       }
       bool muted = run % 2 == 0;
-      EXPECT_EQ(pc.console_handler_byte(), muted ? IRET : e) << "DOS " << int(major) << ", run " << run;
+      EXPECT_EQ(pc.console_handler_byte(), muted ? IRET : e)
+          << "DOS " << int(major) << " OEM " << std::hex << int(m.oem) << std::dec << ", run " << run;
       EXPECT_EQ(pc.video_calls(), muted ? mute_in_text_mode(24, 79, 0) : UNMUTE) << "run " << run;
     }
   }
