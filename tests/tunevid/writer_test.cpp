@@ -167,6 +167,12 @@ INSTANTIATE_TEST_SUITE_P(
                    30000000.0, 40000.0,
                    "tunevid1 = test_320x240 vbeline(0 6.288 320 336 384 400 240 245 247 262 +hsync -vsync) # H "
                    "15720 [Hz], V 60 [Hz]\n"},
+        PolicyCase{"a doubled line rate exactly at the minimum keeps the vertical values", slow_240, GIVEN_VERT, false,
+                   30000000.0, 31440.0,
+                   "tunevid1 = test_320x240 vbeline(0 12.576 320 336 384 400 240 245 247 262 -hsync -vsync "
+                   "doublescan) # H 31440 [Hz], V 60 [Hz]\n"
+                   "tunevid2 = test_640x240 vbeline(0 25.152 640 672 768 800 240 245 247 262 -hsync -vsync "
+                   "doublescan) # H 31440 [Hz], V 60 [Hz]\n"},
         PolicyCase{"clock and line rate exactly at their minimums", vga, 0, false, 25175000.0, 31468.75,
                    "tunevid1 = test_640x480 vbeline(0 25.175 640 656 752 800 480 490 492 525 -hsync -vsync) # H "
                    "31468.8 [Hz], V 59.9405 [Hz]\n"}));
@@ -267,13 +273,18 @@ TEST(VgaLines, DoublescanFromTheUpperLimitAloneWhateverIsGiven)
     w.writer.vert_clock_max = frame;
     w.writer.write_mode("b", vga_200, 0);
     w.writer.write_mode("c", ModeTiming{12587500, 320, 328, 376, 400, 240, 245, 246, 131}, 0);
+    w.writer.kind = KIND_VGA_TEXT;
+    w.writer.vert_clock_max = 28322000.0 / (900.0 * 449.0);
+    w.writer.write_mode("d", text_720, 0);
     EXPECT_EQ(w.take(),
               "tunevid1 = a_vga_320x200 vgaline(13 12.5875 320 328 376 400 200 206 207 224 -hsync +vsync "
               "doublescan) # H 31468.8 [Hz], V 70.2427 [Hz]\n"
               "tunevid2 = b_vga_320x200 vgaline(13 12.5875 320 328 376 400 200 206 207 224 +hsync -vsync) # H "
               "31468.8 [Hz], V 140.485 [Hz]\n"
               "tunevid3 = c_vga_320x240 vgaline(13 12.5875 320 328 376 400 240 245 246 131 -hsync -vsync "
-              "doublescan) # H 31468.8 [Hz], V 120.11 [Hz]\n");  // 12587500 / 52400 / 2 = 120.1097
+              "doublescan) # H 31468.8 [Hz], V 120.11 [Hz]\n"  // 12587500 / 52400 / 2 = 120.1097
+              "tunevid4 = d_vga_text80_9x16 vgaline(3 28.322 720 738 846 900 400 412 414 449 -hsync +vsync) # H "
+              "31468.9 [Hz], V 70.0866 [Hz]\n");
 }
 
 TEST(VgaLines, TextAndGraphicsNamesNeverCollide)
