@@ -49,7 +49,7 @@ std::string upper(std::string s) {
 
 // Only what the tests need: a VGA card in text mode 3, no sound, no window,
 // the fastest CPU so a batch finishes in about a second.
-std::string config(const fs::path& drive) {
+std::string config(const fs::path& drive, const std::string& more_mounts) {
     return "[sdl]\nfullscreen=false\noutput=surface\n"
            "[dosbox]\nmachine=svga_s3\nmemsize=16\n"
            "[cpu]\ncore=normal\ncputype=auto\ncycles=max\n"
@@ -61,7 +61,7 @@ std::string config(const fs::path& drive) {
            "[joystick]\njoysticktype=none\n"
            "[serial]\nserial1=disabled\nserial2=disabled\n"
            "[ipx]\nipx=false\n"
-           "[autoexec]\nmount c \"" + drive.string() + "\"\nc:\ncall RUN.BAT\nexit\n";
+           "[autoexec]\nmount c \"" + drive.string() + "\"\n" + more_mounts + "c:\ncall RUN.BAT\nexit\n";
 }
 
 }  // namespace
@@ -95,6 +95,13 @@ void DosMachine::put_bytes(const std::string& dos_name, const std::string& bytes
 
 void DosMachine::line(const std::string& text) { batch_.push_back(text); }
 
+void DosMachine::mount_floppy(const fs::path& image) {
+    // A copy, so that nothing DOS does to the disk reaches the build's file.
+    const fs::path copy = dir_ / "a.img";
+    fs::copy_file(image, copy, fs::copy_options::overwrite_existing);
+    mounts_ += "imgmount a \"" + copy.string() + "\" -t floppy\n";
+}
+
 void DosMachine::run_recorded(const std::string& command, const std::string& tag) {
     line(command);
     // "if errorlevel K" holds for every code >= K, so climbing from 0 to 255
@@ -120,7 +127,7 @@ bool DosMachine::boot(std::chrono::milliseconds timeout) {
     for (const auto& l : batch_) bat += l + "\r\n";
     write_all(drive_ / "RUN.BAT", bat);
     const fs::path conf = dir_ / "dosbox.conf";
-    write_all(conf, config(drive_));
+    write_all(conf, config(drive_, mounts_));
 
     // Environment: the caller's, with dosbox's home in the temp dir (it writes
     // a config there) and SDL told to open no window and no sound device.

@@ -25,6 +25,8 @@ public:
     // Copies a host file onto C: under an 8.3 name (upper case, as DOS sees it).
     void put_file(const std::filesystem::path& host, const std::string& dos_name);
     void put_bytes(const std::string& dos_name, const std::string& bytes);
+    // A copy of a floppy image as drive A: (imgmount ... -t floppy).
+    void mount_floppy(const std::filesystem::path& image);
 
     // Batch lines, run in order after "@echo off".
     void line(const std::string& text);
@@ -59,6 +61,7 @@ private:
     std::filesystem::path dir_;
     std::filesystem::path drive_;
     std::vector<std::string> batch_;
+    std::string mounts_;  // autoexec lines before C: is made current
 };
 
 }  // namespace dosbox_smoke
