@@ -66,6 +66,8 @@ bool apply_flag(const std::string& arg, CommandLine& cl, ModeWriter& writer)
         writer.syntax = LineSyntax::modeline;
     else if (is_option(arg, "xrandr"))
         writer.syntax = LineSyntax::xrandr;
+    else if (is_option(arg, "edid"))
+        writer.syntax = LineSyntax::edid;
     else
         return false;
     return true;

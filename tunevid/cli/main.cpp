@@ -1,8 +1,11 @@
+#include <unistd.h>
+
 #include <iostream>
 
 #include "cli/tunevid_main.h"
 
 int main(int argc, char** argv)
 {
-    return tunevid_main(std::vector<std::string>(argv, argv + argc), std::cout, std::cerr);
+    return tunevid_main(std::vector<std::string>(argv, argv + argc), std::cout, std::cerr,
+                        isatty(STDOUT_FILENO) == 1);
 }

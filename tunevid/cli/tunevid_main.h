@@ -7,4 +7,7 @@
 // The whole program, callable in-process: args[0] is the program name.
 // Returns the exit status. An error writes its one line to err (after
 // flushing out) and nothing follows it, as if the process had ended there.
-int tunevid_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// out_is_terminal says whether out reaches a terminal, where /edid refuses
+// to write.
+int tunevid_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                 bool out_is_terminal = false);
