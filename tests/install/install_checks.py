@@ -1,0 +1,350 @@
+#!/usr/bin/env python3
+"""The kit as a user gets it: installed with cmake --install, and as the
+Debian package cpack makes.  Each check is one CTest test; a check whose
+consumer (man, dpkg-deb, lintian, mtools, a second compiler) is missing
+exits with SKIP and says so.
+
+  install_checks.py --build DIR --source DIR --work DIR [options] CHECK
+"""
+
+import argparse
+import gzip
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+SKIP = 77
+PREFIX = "/opt/tunevid-kit"  # the fresh prefix of the staged install
+
+# What an install holds, relative to the prefix: the mode of a file or the
+# target of a symbolic link, and the piece of the build it depends on (None:
+# always there).
+INSTALLED = [
+    ("bin/tunevid", 0o755, None),
+    ("bin/tunevid-floppy", 0o755, "floppy-command"),
+    ("share/man/man1/tunevid.1.gz", 0o644, None),
+    ("share/man/man1/tunevid-floppy.1.gz", "tunevid.1.gz", "floppy-command"),
+    ("share/tunevid-kit/dos/HWPOKE.EXE", 0o644, None),
+    ("share/tunevid-kit/dos/QUIETCON.EXE", 0o644, None),
+    ("share/tunevid-kit/dos/tunevid-kit.img", 0o644, "floppy-image"),
+    ("share/doc/tunevid-kit/README.md", 0o644, None),
+]
+# What the package adds for Debian.
+PACKAGE_ONLY = [
+    ("share/doc/tunevid-kit/copyright", 0o644, None),
+    ("share/doc/tunevid-kit/changelog.gz", 0o644, None),
+    ("share/lintian/overrides/tunevid-kit", 0o644, "static"),
+]
+# Installed file -> the build's file it must be a copy of.
+BUILT_COPIES = {
+    "share/tunevid-kit/dos/HWPOKE.EXE": "bin/hwpoke.exe",
+    "share/tunevid-kit/dos/QUIETCON.EXE": "bin/quietcon.exe",
+    "share/tunevid-kit/dos/tunevid-kit.img": "bin/tunevid-kit.img",
+}
+
+PRESET_ARGS = ["/vga", "640x480"]
+PRESET_LINE = ("tunevid1 = pc_31.5_640x480 vbeline(0 25.1752 640 656 752 800 480 490 492 525"
+               " -hsync -vsync) # H 31469 [Hz], V 59.941 [Hz]\n")
+
+
+class Skip(Exception):
+    pass
+
+
+def fail(message):
+    sys.exit(f"FAIL: {message}")
+
+
+def need(tool, package):
+    path = shutil.which(tool) or shutil.which(tool, path="/usr/sbin:/sbin")
+    if not path:
+        raise Skip(f"{tool} (Debian package {package}) is not installed")
+    return path
+
+
+def run(argv, env=None, cwd=None):
+    result = subprocess.run(argv, capture_output=True, text=True, env=env, cwd=cwd)
+    if result.returncode != 0:
+        fail(f"{' '.join(map(str, argv))} ended with status {result.returncode}\n"
+             f"{result.stdout}{result.stderr}")
+    return result
+
+
+def expected(table, pieces):
+    return {path: mode for path, mode, piece in table if piece is None or piece in pieces}
+
+
+def fresh(path):
+    shutil.rmtree(path, ignore_errors=True)
+    path.mkdir(parents=True)
+    return path
+
+
+def files_under(root):
+    """Every file below root: relative path -> permission bits, or the
+    target of a symbolic link."""
+    found = {}
+    for entry in sorted(root.rglob("*")):
+        info = entry.lstat()
+        if stat.S_ISDIR(info.st_mode):
+            if stat.S_IMODE(info.st_mode) != 0o755:
+                fail(f"directory {entry.relative_to(root)} has mode {stat.S_IMODE(info.st_mode):o}, not 755")
+        elif stat.S_ISLNK(info.st_mode):
+            found[str(entry.relative_to(root))] = os.readlink(entry)
+        elif not stat.S_ISREG(info.st_mode):
+            fail(f"{entry.relative_to(root)} is not a regular file")
+        else:
+            found[str(entry.relative_to(root))] = stat.S_IMODE(info.st_mode)
+    return found
+
+
+def compare_listing(found, wanted, where):
+    missing = sorted(set(wanted) - set(found))
+    extra = sorted(set(found) - set(wanted))
+    if missing or extra:
+        fail(f"{where}: missing {missing}, not expected {extra}")
+    def shown(mode):
+        return f"a link to {mode}" if isinstance(mode, str) else f"mode {mode:o}"
+    for path, mode in sorted(wanted.items()):
+        if found[path] != mode:
+            fail(f"{where}: {path} has {shown(found[path])}, not {shown(mode)}")
+
+
+def check_copies(root, build, pieces):
+    for installed, built in BUILT_COPIES.items():
+        if installed in expected(INSTALLED, pieces):
+            if (root / installed).read_bytes() != (build / built).read_bytes():
+                fail(f"{installed} is not the build's {built}")
+
+
+def check_preset_run(tunevid):
+    result = subprocess.run([tunevid, *PRESET_ARGS], capture_output=True, text=True)
+    if (result.returncode, result.stdout, result.stderr) != (0, PRESET_LINE, ""):
+        fail(f"{tunevid} {' '.join(PRESET_ARGS)}: status {result.returncode}\n"
+             f"stdout: {result.stdout!r}\nstderr: {result.stderr!r}\nwanted: {PRESET_LINE!r}")
+
+
+def render_man_page(page):
+    """The page as man shows it; any groff or man warning fails."""
+    man = need("man", "man-db")
+    env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8", MAN_KEEP_FORMATTING="")
+    result = subprocess.run([man, "--warnings", "-l", str(page)], capture_output=True, text=True, env=env)
+    if result.returncode != 0 or result.stderr:
+        fail(f"man --warnings -l {page}: status {result.returncode}\n{result.stderr}")
+    for heading in ("NAME", "SYNOPSIS", "OPTIONS", "EXIT STATUS", "EXAMPLES", "DOS TOOLS"):
+        if f"\n{heading}\n" not in result.stdout:
+            fail(f"{page}: no section {heading} in\n{result.stdout}")
+    return result.stdout
+
+
+# --- the install ---
+
+def stage(args, pieces):
+    """cmake --install into a fresh prefix below a fresh DESTDIR."""
+    root = fresh(args.work / "staged")
+    env = dict(os.environ, DESTDIR=str(root))
+    run([args.cmake, "--install", str(args.build), "--prefix", PREFIX], env=env)
+
+
+def staged_prefix(args):
+    prefix = args.work / "staged" / PREFIX.lstrip("/")
+    if not prefix.is_dir():
+        fail(f"no staged install at {prefix}: the install.stage test did not run")
+    return prefix
+
+
+def installed_files(args, pieces):
+    prefix = staged_prefix(args)
+    if set(os.listdir(args.work / "staged")) != {PREFIX.split("/")[1]}:
+        fail(f"the install wrote outside the prefix {PREFIX}: {os.listdir(args.work / 'staged')}")
+    compare_listing(files_under(prefix), expected(INSTALLED, pieces), "cmake --install")
+    check_copies(prefix, args.build, pieces)
+    if (prefix / "share/doc/tunevid-kit/README.md").read_bytes() != (args.source / "README.md").read_bytes():
+        fail("the installed README.md is not the source's")
+
+
+def installed_run(args, pieces):
+    check_preset_run(staged_prefix(args) / "bin/tunevid")
+
+
+def installed_man(args, pieces):
+    text = render_man_page(staged_prefix(args) / "share/man/man1/tunevid.1.gz")
+    if "tunevid /vga /modeline 640x480" not in text:
+        fail("the installed page lacks its modeline example")
+
+
+def installed_floppy(args, pieces):
+    """The installed command finds the installed DOS files on its own."""
+    if "floppy-command" not in pieces or "floppy-image" not in pieces:
+        raise Skip("this build has no floppy command or no floppy image")
+    mdir = need("mdir", "mtools")
+    prefix = staged_prefix(args)
+    with tempfile.TemporaryDirectory() as tmp:
+        out = Path(tmp) / "out.img"
+        run([prefix / "bin/tunevid-floppy", prefix / "share/tunevid-kit/dos/tunevid-kit.img", out,
+             "DEVICE=A:\\QUIETCON.EXE"])
+        listing = run([mdir, "-b", "-i", out, "::/"]).stdout
+        for name in ("HWPOKE.EXE", "QUIETCON.EXE", "CONFIG.SYS"):
+            if f"::/{name}" not in listing:
+                fail(f"{name} is not on the floppy the installed tunevid-floppy wrote:\n{listing}")
+
+
+# --- the man page, as written ---
+
+def man_page(args, pieces):
+    """The source page renders without a warning and documents every option
+    the program knows, and knows every option it documents."""
+    text = render_man_page(args.source / "man/tunevid.1")
+    tunevid = args.build / "bin/tunevid"
+    usage = subprocess.run([tunevid], capture_output=True, text=True).stdout
+    words = {word.strip(",.;:()") for word in text.split()}
+    documented = {word for word in words
+                  if word.startswith("/") and word[1:2].isalpha() and word[1:].replace("_", "").isalnum()}
+    usage_options = {line.split()[0] for line in usage.splitlines() if line.startswith("\t/")}
+    if not usage_options or usage_options - documented:
+        fail(f"options of the usage text the page does not name: {sorted(usage_options - documented)}")
+    for option in sorted(documented):
+        result = subprocess.run([tunevid, "/vga", option, "1", "640x480"], capture_output=True, text=True)
+        if result.stderr.startswith("Unknow option"):
+            fail(f"the page documents {option}, which tunevid does not know: {result.stderr.strip()}")
+
+
+# --- the package ---
+
+def package(args, pieces):
+    """cpack -G DEB, as a user runs it in the build tree, into a fresh directory."""
+    out = fresh(args.work / "package")
+    run([args.cpack, "-G", "DEB", "--config", str(args.build / "CPackConfig.cmake"), "-B", str(out)],
+        cwd=args.build)
+    debs = list(out.glob("*.deb"))
+    if len(debs) != 1:
+        fail(f"cpack made {[d.name for d in debs]}, not one package")
+
+
+def the_package(args):
+    debs = list((args.work / "package").glob("*.deb"))
+    if len(debs) != 1:
+        fail("no package: the install.package test did not run")
+    return debs[0]
+
+
+def package_contents(args, pieces):
+    dpkg_deb = need("dpkg-deb", "dpkg")
+    deb = the_package(args)
+    arch = run([need("dpkg", "dpkg"), "--print-architecture"]).stdout.strip()
+    if deb.name != f"tunevid-kit_{args.version}_{arch}.deb":
+        fail(f"package file {deb.name}")
+    fields = {name: run([dpkg_deb, "-f", deb, name]).stdout.strip()
+              for name in ("Package", "Version", "Section", "Depends", "Maintainer", "Description")}
+    wanted = {"Package": "tunevid-kit", "Version": args.version, "Section": "utils"}
+    for name, value in wanted.items():
+        if fields[name] != value:
+            fail(f"control field {name}: {fields[name]!r}, not {value!r}")
+    depends = [d.strip().split()[0] for d in fields["Depends"].split(",")]
+    if "mtools" not in depends or ("static" in pieces and depends != ["mtools"]):
+        fail(f"Depends: {fields['Depends']!r}")
+    if "@" not in fields["Maintainer"] or len(fields["Description"].splitlines()) < 4:
+        fail(f"Maintainer {fields['Maintainer']!r}, Description {fields['Description']!r}")
+
+    found = {}
+    for line in run([dpkg_deb, "--contents", deb]).stdout.splitlines():
+        perms, owner, _size, _date, _time, path = line.split(None, 5)
+        if owner != "root/root":
+            fail(f"{path} is owned by {owner}")
+        if perms.startswith("d"):
+            if perms != "drwxr-xr-x":
+                fail(f"directory {path} has {perms}")
+            continue
+        if not path.startswith("./usr/"):
+            fail(f"{path} is not under /usr")
+        if perms.startswith("l"):
+            path, target = path.split(" -> ")
+            found[path[len("./usr/"):]] = target
+            continue
+        if not perms.startswith("-"):
+            fail(f"{path} is not a regular file: {perms}")
+        found[path[len("./usr/"):]] = sum(1 << (8 - i) for i, c in enumerate(perms[1:10]) if c != "-")
+    compare_listing(found, {**expected(INSTALLED, pieces), **expected(PACKAGE_ONLY, pieces)}, "the package")
+
+
+def package_run(args, pieces):
+    dpkg_deb = need("dpkg-deb", "dpkg")
+    with tempfile.TemporaryDirectory() as tmp:
+        run([dpkg_deb, "-x", the_package(args), tmp])
+        usr = Path(tmp) / "usr"
+        check_preset_run(usr / "bin/tunevid")
+        check_copies(usr, args.build, pieces)
+        changelog = gzip.decompress((usr / "share/doc/tunevid-kit/changelog.gz").read_bytes()).decode()
+        if not changelog.startswith(f"tunevid-kit ({args.version}) "):
+            fail(f"the changelog's first entry is not this version:\n{changelog}")
+
+
+def lintian(args, pieces):
+    lintian_path = need("lintian", "lintian")
+    result = subprocess.run([lintian_path, "--fail-on", "none", "--display-info", "--show-overrides",
+                             the_package(args)], capture_output=True, text=True)
+    print(result.stdout, result.stderr, sep="", end="")
+    errors = [line for line in result.stdout.splitlines() if line.startswith("E:")]
+    if result.returncode != 0 or errors:
+        fail(f"lintian reports errors (status {result.returncode}):\n" + "\n".join(errors))
+
+
+# --- build hygiene ---
+
+def dos_images_other_compiler(args, pieces):
+    """A build configured with the other host compiler (CXX=...) builds the
+    DOS images byte for byte as this build did."""
+    need(args.other_cxx, "clang" if "clang" in args.other_cxx else "g++")
+    images = ["hwpoke.exe", "quietcon.exe"] + (["tunevid-kit.img"] if "floppy-image" in pieces else [])
+    targets = ["hwpoke", "quietcon"] + (["floppy_image"] if "floppy-image" in pieces else [])
+    with tempfile.TemporaryDirectory(dir=args.work) as tmp:
+        env = dict(os.environ, CXX=args.other_cxx)
+        run([args.cmake, "-S", str(args.source), "-B", tmp, "-DBUILD_TESTING=OFF"], env=env)
+        run([args.cmake, "--build", tmp, "--target", *targets])
+        for image in images:
+            if (Path(tmp) / "bin" / image).read_bytes() != (args.build / "bin" / image).read_bytes():
+                fail(f"{image} differs between this build and one configured with CXX={args.other_cxx}")
+
+
+CHECKS = {
+    "stage": stage,
+    "installed-files": installed_files,
+    "installed-run": installed_run,
+    "installed-man": installed_man,
+    "installed-floppy": installed_floppy,
+    "man-page": man_page,
+    "package": package,
+    "package-contents": package_contents,
+    "package-run": package_run,
+    "lintian": lintian,
+    "dos-images-other-compiler": dos_images_other_compiler,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", type=Path, required=True)
+    parser.add_argument("--source", type=Path, required=True)
+    parser.add_argument("--work", type=Path, required=True)
+    parser.add_argument("--cmake", default="cmake")
+    parser.add_argument("--cpack", default="cpack")
+    parser.add_argument("--version", default="")
+    parser.add_argument("--other-cxx", default="clang++")
+    parser.add_argument("--with", dest="pieces", action="append", default=[],
+                        choices=["floppy-command", "floppy-image", "static"])
+    parser.add_argument("check", choices=sorted(CHECKS))
+    args = parser.parse_args()
+    args.work.mkdir(parents=True, exist_ok=True)
+    try:
+        CHECKS[args.check](args, set(args.pieces))
+    except Skip as why:
+        print(f"SKIP: {why}")
+        sys.exit(SKIP)
+
+
+if __name__ == "__main__":
+    main()
