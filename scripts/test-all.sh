@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ binutils make libgtest-dev libx86emu-dev dosbox clang libclang-rt-14-dev mtools dosfstools xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
+# the install and package tests: man page, Debian package, lintian
+packages+=(python3 man-db groff-base dpkg-dev file lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -30,6 +32,11 @@ for variant in release sanitize; do
   cmake --build "build/$variant" -j "$jobs"
   ctest --test-dir "build/$variant" --output-on-failure -j "$jobs"
 done
+
+# The Debian package, made as the README says (build/release/tunevid-kit_*.deb).
+# The install tests above (ctest -L install, in both builds) already made one
+# of their own and checked it with dpkg-deb and lintian.
+(cd build/release && cpack -G DEB)
 
 # A bounded fuzz campaign on the command line; a longer one is
 # scripts/fuzz-tunevid.sh SECONDS RUNS.
