@@ -97,8 +97,18 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::vecto
     }
     for (auto& f : fds)
         if (f.fd >= 0) close(f.fd);
+    // Its output closed, the program may still run: the deadline holds.
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    for (;;) {
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid || (r < 0 && errno != EINTR)) break;
+        if (r == 0 && std::chrono::steady_clock::now() >= deadline) {
+            result.timed_out = true;
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        if (r == 0) usleep(1000);
     }
     result.status = exit_status(status);
     return result;

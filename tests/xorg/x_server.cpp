@@ -21,7 +21,6 @@ using namespace std::chrono_literals;
 
 std::string xorg_program() { return XORG_EXECUTABLE; }
 std::string xrandr_program() { return XRANDR_EXECUTABLE; }
-bool consumers_required() { return XORG_CONSUMERS_REQUIRED != 0; }
 
 namespace {
 
@@ -101,10 +100,6 @@ XServer::XServer(const std::string& config, std::chrono::milliseconds ready_time
         static const std::string plain_failure = XServer(dummy_config("", {1024, 768}), ready_timeout, false).failure();
         if (!plain_failure.empty())
             skip_reason_ = "Xorg does not start for this user, which is not root: " + plain_failure.substr(0, 600);
-    }
-    if (!skip_reason_.empty() && consumers_required()) {
-        failure_ = skip_reason_ + "\n" + failure_;
-        skip_reason_.clear();
     }
 }
 

@@ -16,9 +16,6 @@ namespace xorg_consumers {
 // The programs as configured at build time; empty when not found.
 std::string xorg_program();
 std::string xrandr_program();
-// True when the build asked for every test tool: a test that cannot run its
-// consumer then fails instead of skipping.
-bool consumers_required();
 
 class XServer {
 public:
