@@ -1,0 +1,267 @@
+// edid-decode judges every EDID tunevid writes: it must pass the
+// conformity check without a warning, and the timings it reads back must be
+// the modes tunevid prints with /modeline for the same command line, the
+// clock rounded to 10 kHz. Progressive modes are compared with the -X
+// modelines; interlaced ones with the long listing, which gives each
+// field's porches.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "process.h"
+
+namespace {
+
+struct Modeline {
+    std::string name;
+    double clock;  // MHz
+    unsigned h[4];
+    unsigned v[4];
+    std::vector<std::string> flags;  // lower case: -hsync, +vsync, interlace, doublescan
+};
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool has_flag(const Modeline& m, const std::string& flag)
+{
+    return std::find(m.flags.begin(), m.flags.end(), flag) != m.flags.end();
+}
+
+// Both tunevid's lines and edid-decode's -X lines: Modeline "NAME" CLOCK
+// H1 H2 H3 H4 V1 V2 V3 V4 FLAGS..., anything after a '#' a comment.
+std::vector<Modeline> modelines(const std::string& text)
+{
+    std::vector<Modeline> found;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        line = line.substr(0, line.find('#'));
+        const std::size_t at = line.find("Modeline \"");
+        if (at == std::string::npos)
+            continue;
+        const std::size_t name_end = line.find('"', at + 10);
+        Modeline m{line.substr(at + 10, name_end - at - 10), 0, {}, {}, {}};
+        std::istringstream fields(line.substr(name_end + 1));
+        fields >> m.clock >> m.h[0] >> m.h[1] >> m.h[2] >> m.h[3] >> m.v[0] >> m.v[1] >> m.v[2] >> m.v[3];
+        for (std::string word; fields >> word;)
+            m.flags.push_back(lower(word));
+        if (fields.eof() && !fields.bad())
+            found.push_back(m);
+    }
+    return found;
+}
+
+// One detailed timing of edid-decode's long listing.
+struct Listed {
+    unsigned width, height;
+    bool interlaced;
+    double clock;  // MHz
+    unsigned h_front, h_sync, h_back;
+    char h_pol;
+    struct Field {
+        unsigned front, sync, back;
+        char pol;
+    };
+    std::vector<Field> fields;  // one for a progressive mode, two for an interlaced one
+};
+
+std::vector<Listed> long_listing(const std::string& text)
+{
+    static const std::regex head(R"(DTD +\d+: +(\d+)x(\d+)(i?) +[\d.]+ Hz +\S+ +[\d.]+ kHz +([\d.]+) MHz)");
+    static const std::regex horizontal(R"(Hfront +(\d+) Hsync +(\d+) Hback +(\d+) Hpol ([NP]))");
+    static const std::regex vertical(R"(Vfront +(\d+) Vsync +(\d+) Vback +(\d+) Vpol ([NP]))");
+    std::vector<Listed> found;
+    std::istringstream lines(text);
+    std::smatch m;
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_search(line, m, head)) {
+            found.push_back({static_cast<unsigned>(std::stoul(m[1])), static_cast<unsigned>(std::stoul(m[2])),
+                             m[3] == "i", std::stod(m[4]), 0, 0, 0, '?', {}});
+        } else if (!found.empty() && std::regex_search(line, m, horizontal)) {
+            Listed& l = found.back();
+            l.h_front = static_cast<unsigned>(std::stoul(m[1]));
+            l.h_sync = static_cast<unsigned>(std::stoul(m[2]));
+            l.h_back = static_cast<unsigned>(std::stoul(m[3]));
+            l.h_pol = m[4].str()[0];
+        } else if (!found.empty() && std::regex_search(line, m, vertical)) {
+            found.back().fields.push_back({static_cast<unsigned>(std::stoul(m[1])),
+                                           static_cast<unsigned>(std::stoul(m[2])),
+                                           static_cast<unsigned>(std::stoul(m[3])), m[4].str()[0]});
+        }
+    }
+    return found;
+}
+
+std::string listed_name(const std::string& text)
+{
+    static const std::regex name(R"(Display Product Name: '([^']*)')");
+    std::smatch m;
+    return std::regex_search(text, m, name) ? m[1].str() : std::string("(none)");
+}
+
+double nearest_10khz(double mhz)
+{
+    return std::round(mhz * 100) / 100;
+}
+
+struct Case {
+    const char* name;
+    std::vector<std::string> args;     // without the syntax option
+    std::vector<std::string> carried;  // the mode names the EDID holds, in order
+    const char* monitor;               // the name descriptor
+};
+
+const Case cases[] = {
+    {"vga_positive_hsync", {"/vga", "640x480", "640x350"}, {"pc_31.5_640x480", "pc_31.5_640x350"}, "pc_31.5"},
+    {"vga_positive_vsync_doublescan_left_out", {"/vga", "640x400", "320x200"}, {"pc_31.5_640x400"}, "pc_31.5"},
+    {"vga_interlaced", {"/vga", "1024x768"}, {"pc_31.5_1024x768"}, "pc_31.5"},
+    {"atari_vga_doublescan_left_out", {"/atari_vga", "640x480", "320x240"}, {"atari_vga_640x480"}, "atari_vga"},
+    {"hp_vga", {"/hp_vga", "640x480"}, {"hp_vga_640x480"}, "hp_vga"},
+    {"atari_standard_doubled_width", {"/atari_standard", "/pmin", "10", "320x200"}, {"standard_640x200"},
+     "standard"},
+    {"atari_extended_interlaced", {"/atari_extended", "640x400", "800x600"},
+     {"extended_640x400", "extended_800x600"}, "extended"},
+    {"atari_medium_doublescan_left_out", {"/atari_medium", "640x400", "320x200"}, {"medium_640x400"}, "medium"},
+    {"pal_interlaced_slow_clock_left_out", {"/pal", "/c", "/h", "15.625", "768x576", "320x240"}, {"pal_768x576"},
+     "pal"},
+    {"pal_doubled_width", {"/pal", "/c", "/h", "15.625", "/pmin", "10", "320x240"}, {"pal_640x240"}, "pal"},
+    {"pal_fixed_frame_rate", {"/pal", "/c", "/v", "50", "768x576"}, {"pal_768x576"}, "pal"},
+    {"ntsc_interlaced", {"/ntsc", "/c", "/h", "15.734", "640x480", "720x480"}, {"ntsc_640x480", "ntsc_720x480"},
+     "ntsc"},
+    {"ntsc_fixed_frame_rate", {"/ntsc", "/c", "/v", "59.94", "720x480", "320x240"}, {"ntsc_720x480"}, "ntsc"},
+    {"svga60", {"/svga60", "1024x768", "1280x1024"}, {"pc_mult60_1024x768", "pc_mult60_1280x1024"}, "pc_mult60"},
+    {"svga57", {"/svga57", "800x600", "1600x1200"}, {"pc_mult57_800x600", "pc_mult57_1600x1200"}, "pc_mult57"},
+    {"explicit_formats_fixed_pixel_clock",
+     {"/fh", "640,16,96,48", "/fv", "480,10,2,33", "/p", "25.175", "640x480", "320x240"},
+     {"test_640x480"},
+     "test"},
+};
+
+Finished tunevid(const std::string& syntax, const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv{TUNEVID_PATH, syntax};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv);
+}
+
+Finished edid_decode(const std::string& option, const std::string& file)
+{
+    return run_program({EDID_DECODE_EXECUTABLE, option, file});
+}
+
+class EdidDecode : public testing::TestWithParam<Case> {
+protected:
+    void SetUp() override
+    {
+        if (std::string(EDID_DECODE_EXECUTABLE).empty() || access(EDID_DECODE_EXECUTABLE, X_OK) != 0)
+            GTEST_SKIP() << "edid-decode not found (Debian package edid-decode): the EDIDs tunevid writes are not "
+                            "checked";
+        directory = make_temp_directory();
+        ASSERT_FALSE(directory.empty());
+    }
+    void TearDown() override
+    {
+        if (!directory.empty())
+            remove_directory(directory);
+    }
+    std::string directory;
+};
+
+void expect_progressive(const Modeline& want, const Modeline& got)
+{
+    EXPECT_NEAR(got.clock, nearest_10khz(want.clock), 0.0005);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(got.h[i], want.h[i]) << "horizontal value " << i;
+        EXPECT_EQ(got.v[i], want.v[i]) << "vertical value " << i;
+    }
+    EXPECT_EQ(got.flags, want.flags);
+}
+
+// A field of an interlaced frame: the frame's line positions halved, as the
+// kernel programs them.
+void expect_interlaced(const Modeline& want, const Listed& got)
+{
+    EXPECT_TRUE(got.interlaced);
+    EXPECT_EQ(got.width, want.h[0]);
+    EXPECT_EQ(got.height, want.v[0]);
+    EXPECT_NEAR(got.clock, nearest_10khz(want.clock), 0.0000005);
+    EXPECT_EQ(got.h_front, want.h[1] - want.h[0]);
+    EXPECT_EQ(got.h_sync, want.h[2] - want.h[1]);
+    EXPECT_EQ(got.h_back, want.h[3] - want.h[2]);
+    EXPECT_EQ(got.h_pol, has_flag(want, "+hsync") ? 'P' : 'N');
+    ASSERT_EQ(got.fields.size(), 2u);
+    for (const Listed::Field& f : got.fields) {
+        EXPECT_EQ(f.front, want.v[1] / 2 - want.v[0] / 2);
+        EXPECT_EQ(f.sync, want.v[2] / 2 - want.v[1] / 2);
+        EXPECT_EQ(f.back, want.v[3] / 2 - want.v[2] / 2);
+        EXPECT_EQ(f.pol, has_flag(want, "+vsync") ? 'P' : 'N');
+    }
+}
+
+TEST_P(EdidDecode, PassesAndReadsBackAsTheModelines)
+{
+    const Case& c = GetParam();
+    const Finished text = tunevid("/modeline", c.args);
+    ASSERT_EQ(text.status, 0) << text.err;
+    std::vector<Modeline> want;
+    for (const std::string& name : c.carried) {
+        bool found = false;
+        for (const Modeline& m : modelines(text.out))
+            if (m.name == name) {
+                want.push_back(m);
+                found = true;
+            }
+        ASSERT_TRUE(found) << name << " is not among\n" << text.out;
+    }
+
+    const Finished binary = tunevid("/edid", c.args);
+    ASSERT_EQ(binary.status, 0) << binary.err;
+    EXPECT_EQ(binary.err, "");
+    ASSERT_EQ(binary.out.size(), 128u);
+    const std::string file = directory + "/" + c.name + ".bin";
+    std::ofstream(file, std::ios::binary) << binary.out;
+
+    const Finished check = edid_decode("-c", file);
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(check.out.find("EDID conformity: PASS"), std::string::npos) << check.out;
+    EXPECT_EQ(check.out.find("Warnings:"), std::string::npos) << check.out;
+    EXPECT_EQ(check.out.find("Failures:"), std::string::npos) << check.out;
+
+    const Finished x = edid_decode("-X", file);
+    const Finished listing = edid_decode("-L", file);
+    const std::vector<Modeline> read_back = modelines(x.out);
+    const std::vector<Listed> listed = long_listing(listing.out);
+    ASSERT_EQ(read_back.size(), want.size()) << x.out;
+    ASSERT_EQ(listed.size(), want.size()) << listing.out;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(want[i].name);
+        if (has_flag(want[i], "interlace")) {
+            expect_interlaced(want[i], listed[i]);
+            EXPECT_TRUE(has_flag(read_back[i], "interlace"));
+        } else {
+            expect_progressive(want[i], read_back[i]);
+        }
+    }
+    EXPECT_EQ(listed_name(listing.out), c.monitor);
+    EXPECT_NE(listing.out.find("First detailed timing includes the native pixel format and preferred refresh rate"),
+              std::string::npos);
+}
+
+std::string case_name(const testing::TestParamInfo<Case>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, EdidDecode, testing::ValuesIn(cases), case_name);
+
+}  // namespace
