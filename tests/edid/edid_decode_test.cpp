@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <regex>
+#include <optional>
 #include <sstream>
 
 #include "process.h"
@@ -61,42 +61,61 @@ std::vector<Modeline> modelines(const std::string& text)
     return found;
 }
 
+// Front porch, sync width, back porch and polarity of one axis (of one field).
+struct Porches {
+    unsigned front, sync, back;
+    char pol;
+};
+
 // One detailed timing of edid-decode's long listing.
 struct Listed {
     unsigned width, height;
     bool interlaced;
     double clock;  // MHz
-    unsigned h_front, h_sync, h_back;
-    char h_pol;
-    struct Field {
-        unsigned front, sync, back;
-        char pol;
-    };
-    std::vector<Field> fields;  // one for a progressive mode, two for an interlaced one
+    std::optional<Porches> h;
+    std::vector<Porches> fields;  // one for a progressive mode, two for an interlaced one
 };
+
+// "Hfront 24 Hsync 72 Hback 80 Hpol N" and its vertical twin, by the words
+// edid-decode puts before each value.
+std::optional<Porches> porches(const std::string& line, const std::string& axis)
+{
+    std::istringstream words(line);
+    std::string f, s, b, p, polarity;
+    Porches v{};
+    words >> f >> v.front >> s >> v.sync >> b >> v.back >> p >> polarity;
+    if (!words || f != axis + "front" || s != axis + "sync" || b != axis + "back" || p != axis + "pol" ||
+        polarity.size() != 1)
+        return std::nullopt;
+    v.pol = polarity[0];
+    return v;
+}
 
 std::vector<Listed> long_listing(const std::string& text)
 {
-    static const std::regex head(R"(DTD +\d+: +(\d+)x(\d+)(i?) +[\d.]+ Hz +\S+ +[\d.]+ kHz +([\d.]+) MHz)");
-    static const std::regex horizontal(R"(Hfront +(\d+) Hsync +(\d+) Hback +(\d+) Hpol ([NP]))");
-    static const std::regex vertical(R"(Vfront +(\d+) Vsync +(\d+) Vback +(\d+) Vpol ([NP]))");
     std::vector<Listed> found;
     std::istringstream lines(text);
-    std::smatch m;
     for (std::string line; std::getline(lines, line);) {
-        if (std::regex_search(line, m, head)) {
-            found.push_back({static_cast<unsigned>(std::stoul(m[1])), static_cast<unsigned>(std::stoul(m[2])),
-                             m[3] == "i", std::stod(m[4]), 0, 0, 0, '?', {}});
-        } else if (!found.empty() && std::regex_search(line, m, horizontal)) {
-            Listed& l = found.back();
-            l.h_front = static_cast<unsigned>(std::stoul(m[1]));
-            l.h_sync = static_cast<unsigned>(std::stoul(m[2]));
-            l.h_back = static_cast<unsigned>(std::stoul(m[3]));
-            l.h_pol = m[4].str()[0];
-        } else if (!found.empty() && std::regex_search(line, m, vertical)) {
-            found.back().fields.push_back({static_cast<unsigned>(std::stoul(m[1])),
-                                           static_cast<unsigned>(std::stoul(m[2])),
-                                           static_cast<unsigned>(std::stoul(m[3])), m[4].str()[0]});
+        const std::size_t dtd = line.find("DTD ");
+        const std::size_t colon = line.find(':', dtd);
+        if (dtd != std::string::npos && colon != std::string::npos) {
+            // "DTD 1:   768x576i   50.000000 Hz   4:3     15.625 kHz     14.750000 MHz"
+            std::istringstream words(line.substr(colon + 1));
+            std::string size, hz, aspect, khz, mhz;
+            double rate, line_rate, clock;
+            words >> size >> rate >> hz >> aspect >> line_rate >> khz >> clock >> mhz;
+            const std::size_t x = size.find('x');
+            if (!words || hz != "Hz" || khz != "kHz" || mhz != "MHz" || x == std::string::npos)
+                continue;
+            found.push_back({static_cast<unsigned>(std::stoul(size.substr(0, x))),
+                             static_cast<unsigned>(std::stoul(size.substr(x + 1))), size.back() == 'i', clock,
+                             std::nullopt, {}});
+        } else if (found.empty()) {
+            continue;
+        } else if (const auto h = porches(line, "H")) {
+            found.back().h = h;
+        } else if (const auto v = porches(line, "V")) {
+            found.back().fields.push_back(*v);
         }
     }
     return found;
@@ -104,9 +123,12 @@ std::vector<Listed> long_listing(const std::string& text)
 
 std::string listed_name(const std::string& text)
 {
-    static const std::regex name(R"(Display Product Name: '([^']*)')");
-    std::smatch m;
-    return std::regex_search(text, m, name) ? m[1].str() : std::string("(none)");
+    const std::string key = "Display Product Name: '";
+    const std::size_t at = text.find(key);
+    if (at == std::string::npos)
+        return "(none)";
+    const std::size_t start = at + key.size();
+    return text.substr(start, text.find('\'', start) - start);
 }
 
 double nearest_10khz(double mhz)
@@ -195,12 +217,13 @@ void expect_interlaced(const Modeline& want, const Listed& got)
     EXPECT_EQ(got.width, want.h[0]);
     EXPECT_EQ(got.height, want.v[0]);
     EXPECT_NEAR(got.clock, nearest_10khz(want.clock), 0.0000005);
-    EXPECT_EQ(got.h_front, want.h[1] - want.h[0]);
-    EXPECT_EQ(got.h_sync, want.h[2] - want.h[1]);
-    EXPECT_EQ(got.h_back, want.h[3] - want.h[2]);
-    EXPECT_EQ(got.h_pol, has_flag(want, "+hsync") ? 'P' : 'N');
+    ASSERT_TRUE(got.h.has_value());
+    EXPECT_EQ(got.h->front, want.h[1] - want.h[0]);
+    EXPECT_EQ(got.h->sync, want.h[2] - want.h[1]);
+    EXPECT_EQ(got.h->back, want.h[3] - want.h[2]);
+    EXPECT_EQ(got.h->pol, has_flag(want, "+hsync") ? 'P' : 'N');
     ASSERT_EQ(got.fields.size(), 2u);
-    for (const Listed::Field& f : got.fields) {
+    for (const Porches& f : got.fields) {
         EXPECT_EQ(f.front, want.v[1] / 2 - want.v[0] / 2);
         EXPECT_EQ(f.sync, want.v[2] / 2 - want.v[1] / 2);
         EXPECT_EQ(f.back, want.v[3] / 2 - want.v[2] / 2);
