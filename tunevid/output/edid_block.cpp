@@ -190,7 +190,7 @@ EdidBlock edid_block(const std::vector<DetailedTiming>& modes, const EdidMonitor
     for (int i = 1; i < 7; ++i)
         b[i] = 0xFF;
     // Manufacturer "TVK" in three five-bit letters, product 1, no serial,
-    // no week given, model of 2024.
+    // made in 2024 (no week given).
     constexpr unsigned id = ('T' - '@') << 10 | ('V' - '@') << 5 | ('K' - '@');
     b[8] = id >> 8;
     b[9] = id & 0xFF;
