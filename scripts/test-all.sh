@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 packages=(cmake g++ binutils make libgtest-dev libx86emu-dev dosbox clang libclang-rt-14-dev mtools dosfstools xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils edid-decode)
 # the install and package tests: man page, Debian package, lintian
 packages+=(python3 man-db groff-base dpkg-dev file lintian)
+# the browser page and its tests: Debian's emscripten, headless Chromium driven by selenium
+packages+=(emscripten chromium chromium-driver python3-selenium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -21,8 +23,16 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc)
+
+# The browser page, built as the README says; both builds below run its
+# browser tests (ctest -L web) on it. Debian's emscripten finds its
+# optimizer's modules through NODE_PATH when the node on PATH is not Debian's.
+web_node_path=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+NODE_PATH=$web_node_path emcmake cmake -S . -B build/web >/dev/null
+NODE_PATH=$web_node_path cmake --build build/web -j "$jobs"
+
 for variant in release sanitize; do
-  flags=(-DREQUIRE_TEST_TOOLS=ON)
+  flags=(-DREQUIRE_TEST_TOOLS=ON "-DWEB_PAGE_DIR=$PWD/build/web/web")
   if [ "$variant" = sanitize ]; then
     flags+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON)
   else

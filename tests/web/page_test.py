@@ -1,0 +1,504 @@
+#!/usr/bin/python3
+"""The tunevid page in headless Chromium, compared with the native tunevid.
+
+    page_test.py --page DIR --tunevid EXE --group url|form|page [--screenshot PNG]
+
+url:  every preset with and without sizes in every syntax, described monitors
+      and bad input, loaded from index.html?args=...: the form shows the
+      settings, `output`, `status` and the error line are what tunevid prints
+      for that command line, and every mode line has its picture to scale.
+form: the same settings typed into the form: the page writes the expected
+      command line, keeps the URL in step, and shows what tunevid prints.
+page: labels and tab order, a phone-sized screen, a static web server with
+      no other origin, the copy button, the command line edited by hand, and
+      the screenshot for the README.
+
+Exits with 77 (a skip for CTest) when the page, chromium, chromedriver or
+selenium is missing.
+"""
+
+import argparse
+import functools
+import http.server
+import os
+import pty
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import urllib.parse
+
+SKIP = 77
+
+PRESETS = ['atari_standard', 'atari_extended', 'atari_medium', 'atari_vga', 'hp_vga',
+           'vga', 'pal', 'ntsc', 'svga60', 'svga57']
+SYNTAXES = ['', 'internal_vga', 'internal_vbe', 'modeline', 'xrandr']
+SIZES = '320x240 640x480 800x600'
+TEXT_FIELDS = ['sizes', 'fh', 'fv', 'p', 'h', 'v', 'pmin', 'hmin', 'vmin', 'vmax']
+CHROMIUM_FLAGS = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                  '--disable-background-networking', '--disable-component-update',
+                  '--disable-sync']
+
+
+def skip(message):
+    print('SKIPPED: ' + message)
+    sys.exit(SKIP)
+
+
+class Case:
+    """One setting of the page: the command line the form writes for the form
+    values, and the fields an error must mark."""
+
+    def __init__(self, command, form=None, marked=(), holds=True, in_form=True):
+        self.command = command
+        self.form = dict(preset='', syntax='', sync_vga=False, **{f: '' for f in TEXT_FIELDS})
+        self.form.update(form or {})
+        self.marked = sorted(marked)
+        self.holds = holds
+        self.in_form = in_form
+
+    def __repr__(self):
+        return 'tunevid ' + self.command
+
+
+def preset_cases():
+    cases = []
+    for preset in PRESETS:
+        for sizes in ('', SIZES):
+            for syntax in SYNTAXES:
+                command = ' '.join(filter(None, ['/' + preset, syntax and '/' + syntax, sizes]))
+                cases.append(Case(command, dict(preset=preset, syntax=syntax, sizes=sizes),
+                                  in_form=False))
+    # Through the form: each preset with and without sizes, the syntaxes in turn.
+    with_and_without = [c for c in cases if c.form['syntax'] == '']
+    for i, case in enumerate(with_and_without):
+        syntax = SYNTAXES[i % len(SYNTAXES)]
+        next(c for c in cases
+             if c.form['preset'] == case.form['preset'] and c.form['sizes'] == case.form['sizes']
+             and c.form['syntax'] == syntax).in_form = True
+    return cases
+
+
+DESCRIBED = dict(fh='640,16,96,48', fv='480,10,2,33')
+
+OTHER_CASES = [
+    Case('/fh 640,16,96,48 /fv 480,10,2,33 /sync_vga /h 31.469 640x480 800x600',
+         dict(DESCRIBED, sync_vga=True, h='31.469', sizes='640x480 800x600')),
+    Case('/fh 52,1.65,4.7,5.65 /fv 288.5,3,3,18 /v 50 /pmin 5 /vmin 40 /vmax 100 /modeline 720x576 768x576',
+         dict(fh='52,1.65,4.7,5.65', fv='288.5,3,3,18', v='50', pmin='5', vmin='40', vmax='100',
+              syntax='modeline', sizes='720x576 768x576')),
+    Case('/fh 640,16,96,48 /fv 480,10,2,33 /p 25.175 /xrandr', dict(DESCRIBED, p='25.175', syntax='xrandr')),
+    Case('/svga60 /c /h 35 /hmin 20 /internal_vbe',
+         dict(preset='svga60', h='35', hmin='20', syntax='internal_vbe')),
+    Case('/vga /c /v 72 640x480 320x200', dict(preset='vga', v='72', sizes='640x480 320x200')),
+    # Bad input: the error line, the status and the field to fix.
+    Case('/vga 640X480', dict(preset='vga', sizes='640X480'), marked=['sizes']),
+    Case('/vga 640x480 abc', dict(preset='vga', sizes='640x480 abc'), marked=['sizes']),
+    Case('/pal abc', dict(preset='pal', sizes='abc'), marked=['sizes']),
+    Case('/fh 640,16,96 /fv 480,10,2,33 /h 31.469 640x480',
+         dict(DESCRIBED, fh='640,16,96', h='31.469', sizes='640x480'), marked=['fh']),
+    Case('/fh 640,16,96,48 /fv 480;10;2;33 /h 31.469',
+         dict(DESCRIBED, fv='480;10;2;33', h='31.469'), marked=['fv']),
+    Case('/fh 640,16,96,48 /h 31.469 640x480', dict(fh='640,16,96,48', h='31.469', sizes='640x480'),
+         marked=['fv']),
+    Case('/fv 480,10,2,33 /v 60', dict(fv='480,10,2,33', v='60'), marked=['fh']),
+    Case('/fh 640,16,96,48 /fv 480,10,2,33 640x480', dict(DESCRIBED, sizes='640x480'),
+         marked=['p', 'h', 'v']),
+    # Command lines the form does not write: they run as written.
+    Case('', in_form=False),
+    Case('/VGA -modeline 640x480', dict(preset='vga', syntax='modeline', sizes='640x480'),
+         holds=False, in_form=False),
+    Case('/internal_vga /modeline /pal', dict(preset='pal', syntax='modeline'), holds=False, in_form=False),
+    Case('/vga /foo', dict(preset='vga'), marked=['cmdline'], holds=False, in_form=False),
+    Case('/pal /p', dict(preset='pal'), marked=['cmdline'], holds=False, in_form=False),
+]
+
+READ_PAGE = """
+const $ = (id) => document.getElementById(id);
+const widths = (figure, axis) => Array.from(figure.querySelectorAll('.' + axis + ' .part'))
+    .map((part) => part.getBoundingClientRect().width);
+const form = {preset: $('preset').value, syntax: $('settings').elements.syntax.value,
+              sync_vga: $('sync_vga').checked};
+for (const id of %s) form[id] = $(id).value;
+return {
+  runs: document.documentElement.dataset.runs,
+  holds: document.documentElement.dataset.formHolds,
+  output: $('output').textContent,
+  status: $('status').textContent,
+  error: $('error').textContent,
+  cmdline: $('cmdline').value,
+  search: location.search,
+  marked: Array.from(document.querySelectorAll('[aria-invalid="true"]')).map((e) => e.id).sort(),
+  form: form,
+  figures: Array.from(document.querySelectorAll('#pictures figure')).map((figure) => ({
+    line: Number(figure.dataset.line),
+    caption: figure.querySelector('figcaption').textContent,
+    titles: Array.from(figure.querySelectorAll('.axis-title')).map((t) => t.textContent),
+    h: widths(figure, 'horizontal'),
+    v: widths(figure, 'vertical'),
+  })),
+};
+""" % TEXT_FIELDS
+
+MODE_NAME = re.compile(r'^(?:tunevid\d+ = |"|Modeline "|xrandr --newmode ")([^" ]+)')
+MODE_NUMBERS = re.compile(r' ([0-9.e+-]+)((?: \d+){8}) [+-]hsync [+-]vsync( \w+)?')
+
+
+class Failures:
+    def __init__(self):
+        self.count = 0
+        self.checks = 0
+
+    def check(self, ok, case, message):
+        self.checks += 1
+        if not ok:
+            self.count += 1
+            print('FAIL [%r] %s' % (case, message))
+        return ok
+
+
+class Native:
+    def __init__(self, path):
+        self.path = path
+
+    @functools.lru_cache(maxsize=None)
+    def run(self, command):
+        done = subprocess.run([self.path] + command.split(), capture_output=True, timeout=30)
+        return done.stdout.decode(), done.stderr.decode(), done.returncode
+
+    def run_on_terminal(self, command):
+        # Standard output on a pseudo-terminal, as the page is one to the program.
+        main, terminal = pty.openpty()
+        try:
+            done = subprocess.run([self.path] + command.split(), stdout=terminal,
+                                  stderr=subprocess.PIPE, timeout=30)
+            os.set_blocking(main, False)
+            try:
+                out = os.read(main, 65536).decode(errors='replace')
+            except (BlockingIOError, OSError):
+                out = ''
+        finally:
+            os.close(main)
+            os.close(terminal)
+        return out, done.stderr.decode(), done.returncode
+
+
+def start_browser(chromium, chromedriver, width, height):
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    options = webdriver.ChromeOptions()
+    options.binary_location = chromium
+    profile = tempfile.mkdtemp(prefix='tunevid-web-')
+    for flag in CHROMIUM_FLAGS + ['--user-data-dir=' + profile, '--window-size=%d,%d' % (width, height)]:
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument('--no-sandbox')
+    driver = webdriver.Chrome(service=Service(chromedriver), options=options)
+    driver.set_page_load_timeout(30)
+    driver.set_script_timeout(30)
+    return driver, profile
+
+
+class Page:
+    def __init__(self, driver, base):
+        self.driver = driver
+        self.base = base
+
+    def open(self, command=None):
+        url = self.base
+        if command is not None:
+            url += '?args=' + urllib.parse.quote(command, safe='/,')
+        self.driver.get(url)
+        self.wait_ready()
+
+    def wait_ready(self):
+        # The pictures follow the output within a frame; runs counts the drawn ones.
+        from selenium.webdriver.support.ui import WebDriverWait
+        WebDriverWait(self.driver, 30, poll_frequency=0.02).until(lambda d: d.execute_script(
+            'const d = document.documentElement.dataset; return d.runs && !d.busy'))
+
+    def read(self):
+        self.wait_ready()
+        return self.driver.execute_script(READ_PAGE)
+
+    def element(self, id):
+        from selenium.webdriver.common.by import By
+        return self.driver.find_element(By.ID, id)
+
+    def type_into(self, id, text):
+        # Select what the field holds and type over it, as a user would.
+        from selenium.webdriver.common.keys import Keys
+        field = self.element(id)
+        field.send_keys(Keys.CONTROL, 'a')
+        field.send_keys(text if text else Keys.DELETE)
+
+    def set_form(self, values):
+        from selenium.webdriver.support.ui import Select
+        shown = self.read()['form']
+        if shown['preset'] != values['preset']:
+            Select(self.element('preset')).select_by_value(values['preset'])
+        for id in TEXT_FIELDS:
+            if shown[id] != values[id]:
+                self.type_into(id, values[id])
+        if shown['sync_vga'] != values['sync_vga']:
+            self.element('sync_vga').click()
+        if shown['syntax'] != values['syntax']:
+            self.element('syntax-' + (values['syntax'] or 'numbered')).click()
+
+
+def check_against_native(f, case, native, seen, command):
+    out, err, status = native.run(command)
+    f.check(seen['output'] == out, case, 'output differs from tunevid %s:\n--- page\n%s--- tunevid\n%s'
+            % (command, seen['output'], out))
+    f.check(seen['status'] == str(status), case, 'status %r, tunevid returns %d' % (seen['status'], status))
+    f.check(seen['error'] == err.removesuffix('\n'), case, 'error line %r, tunevid writes %r'
+            % (seen['error'], err))
+    check_pictures(f, case, out, seen['figures'])
+
+
+def check_pictures(f, case, out, figures):
+    lines = out.split('\n')
+    modes = [(i + 1, line) for i, line in enumerate(lines) if ' [Hz], V ' in line]
+    if not f.check(len(figures) == len(modes), case, '%d pictures for %d mode lines'
+                   % (len(figures), len(modes))):
+        return
+    for figure, (number, line) in zip(figures, modes):
+        name = MODE_NAME.match(line)
+        numbers = MODE_NUMBERS.search(line)
+        if not f.check(name and numbers, case, 'the test cannot read the mode line ' + line):
+            continue
+        clock = float(numbers.group(1))
+        t = [int(n) for n in numbers.group(2).split()]
+        word = (numbers.group(3) or '').strip().lower()
+        where = 'picture of line %d (%s)' % (number, line)
+        f.check(figure['line'] == number and figure['caption'].startswith(name.group(1) + ' '),
+                case, where + ': caption %r on line %d' % (figure['caption'], figure['line']))
+        for axis, parts in (('h', [t[0], t[1] - t[0], t[2] - t[1], t[3] - t[2]]),
+                            ('v', [t[4], t[5] - t[4], t[6] - t[5], t[7] - t[6]])):
+            widths = figure[axis]
+            total = sum(widths)
+            ok = len(widths) == 4 and total > 100 and all(
+                abs(w - total * n / sum(parts)) <= 0.5 for w, n in zip(widths, parts))
+            f.check(ok, case, '%s: %s widths %s not in the ratio %s' % (where, axis, widths, parts))
+        line_us = t[3] / clock
+        frame_ms = t[3] * t[7] / clock / 1000 * (2 if word == 'doublescan' else 1)
+        title_h, title_v = figure['titles']
+        f.check(close_to(title_h, r'Line: %d pixels, (\S+) µs' % t[3], line_us), case,
+                where + ': line title %r, period %g µs' % (title_h, line_us))
+        f.check(close_to(title_v, r'Frame: %d lines, (\S+) ms' % t[7], frame_ms), case,
+                where + ': frame title %r, %g ms' % (title_v, frame_ms))
+        scan = {'interlaced': 'interlaced fields', 'interlace': 'interlaced fields',
+                'doublescan': 'scanned twice', '': None}[word]
+        f.check((scan in title_v) if scan else ('interlaced' not in title_v and 'twice' not in title_v),
+                case, where + ': frame title %r for scan word %r' % (title_v, word))
+
+
+def close_to(text, pattern, value):
+    m = re.match(pattern, text)
+    return bool(m) and abs(float(m.group(1)) - value) <= 1e-3 * value
+
+
+def check_form_state(f, case, seen):
+    f.check(seen['form'] == case.form, case, 'form shows %r, expected %r' % (seen['form'], case.form))
+    f.check(seen['holds'] == ('yes' if case.holds else 'no'), case,
+            'page says the form holds the command line: %r' % seen['holds'])
+    f.check(seen['marked'] == case.marked, case, 'marked fields %r, expected %r'
+            % (seen['marked'], case.marked))
+
+
+def args_in_url(search):
+    return urllib.parse.parse_qs(search.lstrip('?'), keep_blank_values=True).get('args', [None])[0]
+
+
+def url_group(page, native, f):
+    for case in preset_cases() + OTHER_CASES:
+        page.open(case.command)
+        seen = page.read()
+        f.check(seen['cmdline'] == case.command, case, 'command line shows %r' % seen['cmdline'])
+        check_form_state(f, case, seen)
+        check_against_native(f, case, native, seen, case.command)
+
+
+def form_group(page, native, f):
+    page.open()
+    for case in [c for c in preset_cases() + OTHER_CASES if c.in_form]:
+        page.set_form(case.form)
+        seen = page.read()
+        f.check(seen['cmdline'] == case.command, case, 'form writes %r' % seen['cmdline'])
+        f.check(args_in_url(seen['search']) == seen['cmdline'], case,
+                'URL %r not in step with the command line' % seen['search'])
+        check_form_state(f, case, seen)
+        check_against_native(f, case, native, seen, seen['cmdline'])
+    # The address the form left reproduces the last result.
+    last = page.read()
+    page.driver.get(page.driver.current_url)
+    page.wait_ready()
+    again = page.read()
+    f.check((again['cmdline'], again['output']) == (last['cmdline'], last['output']), 'reload',
+            'the page address does not reproduce the result')
+
+
+TAB_ORDER = ['preset', 'sizes', 'syntax-numbered', 'fh', 'fv', 'sync_vga', 'p', 'h', 'v',
+             'pmin', 'hmin', 'vmin', 'vmax', 'cmdline', 'run', 'copy', 'output']
+
+UNLABELLED = """
+return Array.from(document.querySelectorAll('input, select, button, pre[tabindex]')).filter((e) =>
+  !(e.labels && e.labels.length) && !e.getAttribute('aria-labelledby') && !e.textContent.trim()
+).map((e) => e.id || e.outerHTML);
+"""
+
+OVERFLOW = """
+const width = document.documentElement.clientWidth;
+const wide = Array.from(document.querySelectorAll('body *')).filter((e) => {
+  if (e.closest('pre')) return false;
+  const r = e.getBoundingClientRect();
+  return r.width > 0 && (r.right > width + 0.5 || r.left < -0.5);
+}).map((e) => e.id || e.className || e.tagName);
+return {scroll: document.documentElement.scrollWidth, width: width, wide: wide};
+"""
+
+
+class StaticServer:
+    def __init__(self, directory):
+        handler = functools.partial(QuietHandler, directory=directory)
+        self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+        self.url = 'http://127.0.0.1:%d/index.html' % self.server.server_address[1]
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def page_group(page, native, f, page_dir, screenshot):
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.keys import Keys
+    driver = page.driver
+
+    page.open('/vga 640x480')
+    unlabelled = driver.execute_script(UNLABELLED)
+    f.check(unlabelled == [], 'labels', 'controls without a label: %r' % unlabelled)
+    driver.execute_script('document.activeElement.blur(); window.focus();')
+    order = []
+    for _ in TAB_ORDER:
+        ActionChains(driver).send_keys(Keys.TAB).perform()
+        order.append(driver.execute_script('return document.activeElement.id'))
+    f.check(order == TAB_ORDER, 'tab order', 'tab goes through %r' % order)
+
+    # The command line typed by hand runs, and fills the form.
+    command = '/ntsc /xrandr 640x480'
+    page.type_into('cmdline', command)
+    page.element('cmdline').send_keys(Keys.ENTER)
+    seen = page.read()
+    case = Case(command, dict(preset='ntsc', syntax='xrandr', sizes='640x480'))
+    check_form_state(f, case, seen)
+    check_against_native(f, case, native, seen, command)
+
+    # /edid writes binary data, which the page does not show: it refuses as
+    # tunevid does on a terminal.
+    command = '/pal /c /h 15.625 /edid 768x576'
+    page.open(command)
+    seen = page.read()
+    out, err, status = native.run_on_terminal(command)
+    f.check(err and (seen['output'], seen['error'], seen['status']) == (out, err.removesuffix('\n'), str(status)),
+            command, 'page shows %r, status %r, tunevid on a terminal %r, %r, %d'
+            % (seen['output'], seen['error'], seen['status'], out + err, status))
+
+    # A phone: nothing but the output's own scroll box is wider than the screen.
+    driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                           dict(width=390, height=844, deviceScaleFactor=2, mobile=True))
+    for command in ('/pal /modeline', '/vga 640X480'):
+        page.open(command)
+        layout = driver.execute_script(OVERFLOW)
+        f.check(layout['scroll'] <= layout['width'] and not layout['wide'], 'phone ' + command,
+                'page wider than a 390 px screen: %r' % layout)
+    driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+
+    # From a static server: the same output, and nothing loaded from elsewhere.
+    server = StaticServer(page_dir)
+    try:
+        command = '/svga57 /internal_vga'
+        page.base = server.url
+        page.open(command)
+        seen = page.read()
+        check_against_native(f, 'served ' + command, native, seen, command)
+        origins = driver.execute_script(
+            "return performance.getEntriesByType('resource').map((r) => new URL(r.name).origin)")
+        f.check(set(origins) <= {urllib.parse.urlsplit(server.url)._replace(path='').geturl()},
+                'served', 'resources from elsewhere: %r' % origins)
+        # The copy button puts the output text on the clipboard.
+        driver.execute_cdp_cmd('Browser.grantPermissions', dict(
+            origin=urllib.parse.urlsplit(server.url)._replace(path='').geturl(),
+            permissions=['clipboardReadWrite', 'clipboardSanitizedWrite']))
+        page.element('copy').click()
+        copied = driver.execute_async_script(
+            'const done = arguments[0]; navigator.clipboard.readText().then(done, (e) => done("error: " + e));')
+        f.check(copied == seen['output'], 'copy', 'clipboard holds %r' % copied[:200])
+    finally:
+        server.close()
+
+    if screenshot:
+        driver.set_window_size(1280, 1600)
+        page.base = 'file://' + os.path.join(page_dir, 'index.html')
+        page.open('/vga 640x480 320x240')
+        driver.execute_script("document.getElementById('sizes').focus()")
+        png = driver.get_screenshot_as_png()
+        with open(screenshot, 'wb') as out:
+            out.write(png)
+        width, height = struct.unpack('>II', png[16:24]) if png[:8] == b'\x89PNG\r\n\x1a\n' else (0, 0)
+        f.check(width >= 1000 and height >= 1000, 'screenshot', 'screenshot of %dx%d' % (width, height))
+        print('screenshot: ' + screenshot)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--page', default='', help='folder with index.html and tunevid.js')
+    parser.add_argument('--tunevid', required=True, help='the native tunevid program')
+    parser.add_argument('--group', required=True, choices=['url', 'form', 'page'])
+    parser.add_argument('--screenshot', help='where the page group writes its screenshot')
+    options = parser.parse_args()
+
+    page_dir = os.path.abspath(options.page) if options.page else ''
+    if not options.page or not os.path.isfile(os.path.join(page_dir, 'index.html')) \
+            or not os.path.isfile(os.path.join(page_dir, 'tunevid.js')):
+        skip('no built page in %r: build it with emcmake cmake -S . -B build-web && '
+             'cmake --build build-web, then configure this build with -DWEB_PAGE_DIR=build-web/web'
+             % options.page)
+    chromium = shutil.which('chromium') or shutil.which('chromium-browser')
+    chromedriver = shutil.which('chromedriver')
+    if not chromium or not chromedriver:
+        skip('chromium or chromedriver not on PATH (Debian packages chromium, chromium-driver)')
+    try:
+        import selenium  # noqa: F401
+    except ImportError:
+        skip('no selenium for %s (Debian package python3-selenium)' % sys.executable)
+
+    native = Native(options.tunevid)
+    f = Failures()
+    driver, profile = start_browser(chromium, chromedriver, 1280, 1000)
+    try:
+        page = Page(driver, 'file://' + os.path.join(page_dir, 'index.html'))
+        if options.group == 'url':
+            url_group(page, native, f)
+        elif options.group == 'form':
+            form_group(page, native, f)
+        else:
+            page_group(page, native, f, page_dir, options.screenshot)
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+    print('%d checks, %d failed' % (f.checks, f.count))
+    return 1 if f.count or not f.checks else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
