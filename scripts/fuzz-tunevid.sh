@@ -9,8 +9,15 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 runs=${2:-1000000}
 
-cmake -S tests/fuzz -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build/fuzz -j "$(nproc)" >/dev/null
+# The main build with the fuzz target (and only that target built); clang for
+# libFuzzer, no tests.  A build/fuzz left by the former stand-alone fuzz
+# project would make cmake refuse the source directory.
+if grep -qs '^CMAKE_HOME_DIRECTORY:INTERNAL=.*/tests/fuzz$' build/fuzz/CMakeCache.txt; then
+  rm -rf build/fuzz
+fi
+cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON -DBUILD_TESTING=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/fuzz -j "$(nproc)" --target tunevid_fuzz >/dev/null
 
 corpus=build/fuzz/corpus
 rm -rf "$corpus" && mkdir -p "$corpus" build/fuzz/findings
@@ -21,7 +28,7 @@ for case in tests/tunevid/golden/*.case; do
 done
 
 log=build/fuzz/fuzz.log
-if build/fuzz/tunevid_fuzz -max_total_time="$seconds" -runs="$runs" -max_len=256 \
+if build/fuzz/bin/tunevid_fuzz -max_total_time="$seconds" -runs="$runs" -max_len=256 \
     -dict=tests/fuzz/tunevid.dict -artifact_prefix=build/fuzz/findings/ \
     -print_final_stats=1 "$corpus" >"$log" 2>&1; then
   grep -E '^#[0-9]+[[:space:]]+DONE|^Done|^stat::(number_of_executed_units|average_exec_per_sec)' "$log"
