@@ -207,16 +207,20 @@ EdidBlock edid_block(const std::vector<DetailedTiming>& modes, const EdidMonitor
     // No established timings (35-37); no standard timings.
     for (int i = 38; i < 54; ++i)
         b[i] = 0x01;
+    // Modes first, then the range limits and the name; a slot left over
+    // holds a dummy descriptor.
+    constexpr std::size_t DESCRIPTORS = 4;
+    const auto descriptor = [&b](std::size_t slot) { return &b[54 + 18 * slot]; };
     const std::vector<DetailedTiming> carried(modes.begin(),
                                               modes.begin() + static_cast<std::ptrdiff_t>(
                                                                   std::min(modes.size(), EDID_MAX_MODES)));
-    std::size_t slot = 0;
-    for (const DetailedTiming& t : carried)
-        put_dtd(&b[54 + 18 * slot++], t);
-    put_range_limits(&b[54 + 18 * slot++], carried, monitor);
-    put_name(&b[54 + 18 * slot++], monitor.name);
-    while (slot < 4)
-        b[54 + 18 * slot++ + 3] = 0x10;  // dummy descriptor
+    static_assert(EDID_MAX_MODES + 2 <= DESCRIPTORS);
+    for (std::size_t slot = 0; slot < EDID_MAX_MODES && slot < carried.size(); ++slot)
+        put_dtd(descriptor(slot), carried[slot]);
+    put_range_limits(descriptor(carried.size()), carried, monitor);
+    put_name(descriptor(carried.size() + 1), monitor.name);
+    for (std::size_t slot = carried.size() + 2; slot < DESCRIPTORS; ++slot)
+        descriptor(slot)[3] = 0x10;  // dummy descriptor
     unsigned sum = 0;
     for (int i = 0; i < 127; ++i)
         sum += b[i];
