@@ -196,9 +196,12 @@ def installed_floppy(args, pieces):
 # --- the man page, as written ---
 
 def man_page(args, pieces):
-    """The source page renders without a warning and documents every option
-    the program knows, and knows every option it documents."""
+    """The source page renders without a warning, is the page of this
+    version, names every option of the usage text, and tunevid knows every
+    option it names."""
     text = render_man_page(args.source / "man/tunevid.1")
+    if f"tunevid-kit {args.version}" not in text.splitlines()[-1]:
+        fail(f"the page's footer names another version than {args.version}: {text.splitlines()[-1]!r}")
     tunevid = args.build / "bin/tunevid"
     usage = subprocess.run([tunevid], capture_output=True, text=True).stdout
     words = {word.strip(",.;:()") for word in text.split()}
