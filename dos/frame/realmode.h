@@ -193,8 +193,14 @@ inline VideoState bios_video_state() {
 
 // DOS services (INT 21h).
 
-inline uint8_t dos_major_version() {
-  uint16_t ax;
-  asm volatile("movw $0x3000, %%ax\n\tint $0x21" : "=a"(ax) : : "bx", "cx", "memory", "cc");
-  return uint8_t(ax);
+struct DosVersion {
+  uint8_t major;
+  uint8_t oem;  // FFh Microsoft, 00h IBM, FDh FreeDOS
+};
+
+// AH=30h: the major version in AL, the OEM number in BH.
+inline DosVersion dos_version() {
+  uint16_t ax, bx;
+  asm volatile("movw $0x3000, %%ax\n\tint $0x21" : "=a"(ax), "=b"(bx) : : "cx", "memory", "cc");
+  return DosVersion{uint8_t(ax), uint8_t(bx >> 8)};
 }

@@ -28,12 +28,10 @@ constexpr uint16_t CONSOLE_VECTOR = 0x29 * 4;
 
 bool is_text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
 
-// The first byte of this DOS's own INT 29h handler.  INT 21h AH=30h gives the
-// major version in AL and the OEM number in BH.
+// The first byte of this DOS's own INT 29h handler.
 uint8_t dos_handler_first_byte() {
-  uint16_t ax, bx;
-  asm volatile("movw $0x3000, %%ax\n\tint $0x21" : "=a"(ax), "=b"(bx) : : "cx", "memory", "cc");
-  return uint8_t(ax) <= 6 || uint8_t(bx >> 8) == OEM_FREEDOS ? FIRST_BYTE_UP_TO_DOS6 : FIRST_BYTE_FROM_DOS7;
+  const DosVersion dos = dos_version();
+  return dos.major <= 6 || dos.oem == OEM_FREEDOS ? FIRST_BYTE_UP_TO_DOS6 : FIRST_BYTE_FROM_DOS7;
 }
 
 }  // namespace
