@@ -1,45 +1,26 @@
 #include "dos_machine.hpp"
 
-#include <gtest/gtest.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <iostream>
-#include <sstream>
-#include <stdexcept>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
-extern char** environ;
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+
+#include "support/child_process.h"
+#include "support/file_bytes.h"
 
 namespace dosbox_smoke {
 
 namespace fs = std::filesystem;
+using test_support::read_bytes;
+using test_support::write_bytes;
 
 fs::path helper(const std::string& dos_name) { return fs::path(DOSBOX_HELPER_DIR) / dos_name; }
 fs::path hwpoke_image() { return HWPOKE_IMAGE; }
 fs::path quietcon_image() { return QUIETCON_IMAGE; }
 
 namespace {
-
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_all(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-    if (!out) throw std::runtime_error("cannot write " + p.string());
-}
 
 std::string upper(std::string s) {
     for (char& c : s)
@@ -66,23 +47,9 @@ std::string config(const fs::path& drive, const std::string& more_mounts) {
 
 }  // namespace
 
-DosMachine::DosMachine() {
-    std::string templ = (fs::temp_directory_path() / "dosbox-smoke-XXXXXX").string();
-    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-    dir_ = templ;
-    drive_ = dir_ / "c";
+DosMachine::DosMachine() : drive_(dir_ / "c") {
     fs::create_directory(drive_);
     for (const char* h : {"SCRDUMP.COM", "PROBE.COM", "DRVLOAD.COM"}) put_file(helper(h), h);
-}
-
-DosMachine::~DosMachine() {
-    // Keep the drive of a failed test for a look at what DOS left there.
-    if (::testing::Test::HasFailure()) {
-        std::cerr << "dosbox drive kept at " << drive_.string() << "\n";
-        return;
-    }
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
 }
 
 void DosMachine::put_file(const fs::path& host, const std::string& dos_name) {
@@ -90,7 +57,7 @@ void DosMachine::put_file(const fs::path& host, const std::string& dos_name) {
 }
 
 void DosMachine::put_bytes(const std::string& dos_name, const std::string& bytes) {
-    write_all(drive_ / upper(dos_name), bytes);
+    write_bytes(drive_ / upper(dos_name), bytes);
 }
 
 void DosMachine::line(const std::string& text) { batch_.push_back(text); }
@@ -125,61 +92,34 @@ void DosMachine::load_driver(const std::string& driver_line, const std::string& 
 bool DosMachine::boot(std::chrono::milliseconds timeout) {
     std::string bat = "@echo off\r\n";
     for (const auto& l : batch_) bat += l + "\r\n";
-    write_all(drive_ / "RUN.BAT", bat);
+    write_bytes(drive_ / "RUN.BAT", bat);
     const fs::path conf = dir_ / "dosbox.conf";
-    write_all(conf, config(drive_, mounts_));
+    write_bytes(conf, config(drive_, mounts_));
 
-    // Environment: the caller's, with dosbox's home in the temp dir (it writes
-    // a config there) and SDL told to open no window and no sound device.
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e; ++e) {
-        std::string v = *e;
-        if (v.rfind("HOME=", 0) == 0 || v.rfind("SDL_VIDEODRIVER=", 0) == 0 || v.rfind("SDL_AUDIODRIVER=", 0) == 0 ||
-            v.rfind("DISPLAY=", 0) == 0)
-            continue;
-        env_text.push_back(v);
-    }
-    env_text.push_back("HOME=" + dir_.string());
-    env_text.push_back("SDL_VIDEODRIVER=dummy");
-    env_text.push_back("SDL_AUDIODRIVER=dummy");
-    std::vector<char*> envp;
-    for (auto& v : env_text) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::string exe = DOSBOX_EXECUTABLE, conf_arg = conf.string(), log_path = (dir_ / "dosbox.log").string();
-    std::vector<char*> argv{exe.data(), const_cast<char*>("-conf"), conf_arg.data(), nullptr};
-
-    const pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        setpgid(0, 0);
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || chdir(dir_.c_str()) != 0) _exit(126);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(out, 2);
-        execve(exe.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    setpgid(pid, pid);  // both sides, so the kill below can never miss the group
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    int status = 0;
-    for (;;) {
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (r < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
-        if (std::chrono::steady_clock::now() >= deadline) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(-pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return false;
+    // Both of its outputs into one log, in the order written.
+    const fs::path log_path = dir_ / "dosbox.log";
+    const int log_fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (log_fd < 0) throw std::runtime_error("cannot write " + log_path.string());
+    // dosbox's home in the temp dir (it writes a config there), SDL told to
+    // open no window and no sound device; run in the temp dir, so whatever
+    // else it writes lands there too.
+    const auto r = test_support::run_child({DOSBOX_EXECUTABLE, "-conf", conf.string()},
+                                           {.env = {{"HOME", dir_.path().string()},
+                                                    {"SDL_VIDEODRIVER", "dummy"},
+                                                    {"SDL_AUDIODRIVER", "dummy"},
+                                                    {"DISPLAY", std::nullopt}},
+                                            .out_fd = log_fd,
+                                            .err_fd = log_fd,
+                                            .directory = dir_.path(),
+                                            .timeout = timeout});
+    close(log_fd);
+    return !r.timed_out && r.status == 0;
 }
 
 std::optional<std::string> DosMachine::file(const std::string& dos_name) const {
     const std::string want = upper(dos_name);
     for (const auto& e : fs::directory_iterator(drive_))
-        if (upper(e.path().filename().string()) == want) return read_all(e.path());
+        if (upper(e.path().filename().string()) == want) return read_bytes(e.path());
     return std::nullopt;
 }
 
@@ -209,7 +149,7 @@ std::vector<std::string> DosMachine::screen(const std::string& tag) const {
     return rows;
 }
 
-std::string DosMachine::log() const { return read_all(dir_ / "dosbox.log"); }
+std::string DosMachine::log() const { return read_bytes(dir_ / "dosbox.log"); }
 
 namespace {
 

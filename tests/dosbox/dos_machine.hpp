@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace dosbox_smoke {
 
 // The helper programs and images the tests use, as configured by CMake.
@@ -17,10 +19,8 @@ std::filesystem::path quietcon_image();
 
 class DosMachine {
 public:
+    // The temp dir, and so what DOS left on C:, is kept when the test failed.
     DosMachine();
-    ~DosMachine();
-    DosMachine(const DosMachine&) = delete;
-    DosMachine& operator=(const DosMachine&) = delete;
 
     // Copies a host file onto C: under an 8.3 name (upper case, as DOS sees it).
     void put_file(const std::filesystem::path& host, const std::string& dos_name);
@@ -58,7 +58,7 @@ public:
     std::string log() const;
 
 private:
-    std::filesystem::path dir_;
+    test_support::TempDir dir_;
     std::filesystem::path drive_;
     std::vector<std::string> batch_;
     std::string mounts_;  // autoexec lines before C: is made current

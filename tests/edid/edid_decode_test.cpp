@@ -14,9 +14,13 @@
 #include <optional>
 #include <sstream>
 
-#include "process.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace {
+
+using test_support::ChildResult;
+using test_support::run_child;
 
 struct Modeline {
     std::string name;
@@ -169,16 +173,16 @@ const Case cases[] = {
      "test"},
 };
 
-Finished tunevid(const std::string& syntax, const std::vector<std::string>& args)
+ChildResult tunevid(const std::string& syntax, const std::vector<std::string>& args)
 {
     std::vector<std::string> argv{TUNEVID_PATH, syntax};
     argv.insert(argv.end(), args.begin(), args.end());
-    return run_program(argv);
+    return run_child(argv);
 }
 
-Finished edid_decode(const std::string& option, const std::string& file)
+ChildResult edid_decode(const std::string& option, const std::string& file)
 {
-    return run_program({EDID_DECODE_EXECUTABLE, option, file});
+    return run_child({EDID_DECODE_EXECUTABLE, option, file});
 }
 
 class EdidDecode : public testing::TestWithParam<Case> {
@@ -188,15 +192,9 @@ protected:
         if (std::string(EDID_DECODE_EXECUTABLE).empty() || access(EDID_DECODE_EXECUTABLE, X_OK) != 0)
             GTEST_SKIP() << "edid-decode not found (Debian package edid-decode): the EDIDs tunevid writes are not "
                             "checked";
-        directory = make_temp_directory();
-        ASSERT_FALSE(directory.empty());
+        directory.emplace();
     }
-    void TearDown() override
-    {
-        if (!directory.empty())
-            remove_directory(directory);
-    }
-    std::string directory;
+    std::optional<test_support::TempDir> directory;
 };
 
 void expect_progressive(const Modeline& want, const Modeline& got)
@@ -234,7 +232,7 @@ void expect_interlaced(const Modeline& want, const Listed& got)
 TEST_P(EdidDecode, PassesAndReadsBackAsTheModelines)
 {
     const Case& c = GetParam();
-    const Finished text = tunevid("/modeline", c.args);
+    const ChildResult text = tunevid("/modeline", c.args);
     ASSERT_EQ(text.status, 0) << text.err;
     std::vector<Modeline> want;
     for (const std::string& name : c.carried) {
@@ -247,21 +245,21 @@ TEST_P(EdidDecode, PassesAndReadsBackAsTheModelines)
         ASSERT_TRUE(found) << name << " is not among\n" << text.out;
     }
 
-    const Finished binary = tunevid("/edid", c.args);
+    const ChildResult binary = tunevid("/edid", c.args);
     ASSERT_EQ(binary.status, 0) << binary.err;
     EXPECT_EQ(binary.err, "");
     ASSERT_EQ(binary.out.size(), 128u);
-    const std::string file = directory + "/" + c.name + ".bin";
+    const std::string file = (directory->path() / c.name).string() + ".bin";
     std::ofstream(file, std::ios::binary) << binary.out;
 
-    const Finished check = edid_decode("-c", file);
+    const ChildResult check = edid_decode("-c", file);
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_NE(check.out.find("EDID conformity: PASS"), std::string::npos) << check.out;
     EXPECT_EQ(check.out.find("Warnings:"), std::string::npos) << check.out;
     EXPECT_EQ(check.out.find("Failures:"), std::string::npos) << check.out;
 
-    const Finished x = edid_decode("-X", file);
-    const Finished listing = edid_decode("-L", file);
+    const ChildResult x = edid_decode("-X", file);
+    const ChildResult listing = edid_decode("-L", file);
     const std::vector<Modeline> read_back = modelines(x.out);
     const std::vector<Listed> listed = long_listing(listing.out);
     ASSERT_EQ(read_back.size(), want.size()) << x.out;

@@ -7,14 +7,16 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include "process.h"
+#include "support/child_process.h"
 
 namespace {
 
-Finished tunevid(std::vector<std::string> args, int out_fd = -1)
+using test_support::ChildResult;
+
+ChildResult tunevid(std::vector<std::string> args, int out_fd = -1)
 {
     args.insert(args.begin(), TUNEVID_PATH);
-    return run_program(args, out_fd);
+    return test_support::run_child(args, {.out_fd = out_fd});
 }
 
 // Whatever the terminal has received so far.
@@ -35,7 +37,7 @@ TEST(EdidRefusal, TerminalOnStandardOutput)
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     // The same command line writes an EDID to a file.
     ASSERT_EQ(tunevid({"/vga", "/edid", "640x480"}).out.size(), 128u);
-    const Finished f = tunevid({"/vga", "/edid", "640x480"}, slave);
+    const ChildResult f = tunevid({"/vga", "/edid", "640x480"}, slave);
     close(slave);
     EXPECT_EQ(drain(master), "");
     close(master);
@@ -47,7 +49,7 @@ TEST(EdidRefusal, TextSyntaxesStillGoToATerminal)
 {
     int master = -1, slave = -1;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    const Finished f = tunevid({"/vga", "/edid", "/modeline", "640x480"}, slave);
+    const ChildResult f = tunevid({"/vga", "/edid", "/modeline", "640x480"}, slave);
     close(slave);
     EXPECT_NE(drain(master).find("Modeline \"pc_31.5_640x480\""), std::string::npos);
     close(master);

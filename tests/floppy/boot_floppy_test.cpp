@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "process.h"
+#include "mtools.h"
 
 namespace floppy {
 namespace {
@@ -41,18 +41,18 @@ class BootFloppy : public testing::Test {
 
   // An empty 1.44 MB FAT12 floppy with one file of its own.
   void make_floppy(const fs::path& image) {
-    Outcome o = run({tool(MKFS_FAT_PATH), "-C", "-i", "1234ABCD", image.string(), "1440"});
+    ChildResult o = run_child({tool(MKFS_FAT_PATH), "-C", "-i", "1234ABCD", image.string(), "1440"});
     ASSERT_EQ(o.status, 0) << o.err;
     mtools.put(image, KERNEL, "KERNEL.SYS");
   }
 
   // The command, with mtools on PATH and its temporary files in `tmp`.
-  Outcome command(std::vector<std::string> args, std::map<std::string, std::optional<std::string>> env = {}) {
+  ChildResult command(std::vector<std::string> args, test_support::EnvironmentChanges env = {}) {
     args.insert(args.begin(), COMMAND.string());
     env.emplace("TMPDIR", tmp.string());
-    return run(args, env);
+    return run_child(args, {.env = env});
   }
-  Outcome add(const std::vector<std::string>& lines) {
+  ChildResult add(const std::vector<std::string>& lines) {
     std::vector<std::string> args = {"--tools", tools.string(), boot.string(), out.string()};
     args.insert(args.end(), lines.begin(), lines.end());
     return command(args);
@@ -92,7 +92,7 @@ TEST_P(ConfigSys, NewLinesFirstThenTheOldOnes) {
   const ConfigCase& c = GetParam();
   if (c.before) mtools.put(boot, *c.before, "CONFIG.SYS");
   const std::string boot_before = read_bytes(boot);
-  Outcome o = add(c.lines);
+  ChildResult o = add(c.lines);
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.err, "");
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BootFloppy, ToolsReplaceCopiesAlreadyOnTheImage) {
   mtools.put(boot, "an older hwpoke", "HWPOKE.EXE");
   const std::string boot_before = read_bytes(boot);
-  Outcome o = add({});
+  ChildResult o = add({});
   ASSERT_EQ(o.status, 0) << o.err;
   expect_copy_made(boot_before);
   const auto names = mtools.root_names(out);
@@ -135,7 +135,7 @@ TEST_F(BootFloppy, ConfigSysKeepsItsAttributes) {
   mtools.put(boot, "FILES=30\r\n", "CONFIG.SYS");
   ASSERT_EQ(mtools.attributes(boot, "+r", "CONFIG.SYS").status, 0);
   ASSERT_EQ(mtools.attributes(boot, "+h", "CONFIG.SYS").status, 0);
-  Outcome o = add({QUIET});
+  ChildResult o = add({QUIET});
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(mtools.file(out, "CONFIG.SYS"), QUIET + "\r\nFILES=30\r\n");
   const std::string flags = mtools.attributes(out, "", "CONFIG.SYS").out;
@@ -148,7 +148,7 @@ TEST_F(BootFloppy, ConfigSysKeepsItsAttributes) {
 TEST_F(BootFloppy, ReplacesAnExistingOut) {
   write_bytes(out, "an old copy");
   const std::string boot_before = read_bytes(boot);
-  Outcome o = add({QUIET});
+  ChildResult o = add({QUIET});
   ASSERT_EQ(o.status, 0) << o.err;
   expect_copy_made(boot_before);
 }
@@ -163,8 +163,8 @@ TEST_F(BootFloppy, FindsTheToolsWhereTheyAreInstalled) {
   fs::copy_file(HWPOKE_EXE, prefix / "share/tunevid-kit/dos/HWPOKE.EXE");
   fs::copy_file(QUIETCON_EXE, prefix / "share/tunevid-kit/dos/QUIETCON.EXE");
   const std::string boot_before = read_bytes(boot);
-  Outcome o = run({(prefix / "bin/tunevid-floppy").string(), boot.string(), out.string(), POKE},
-                  {{"TMPDIR", tmp.string()}});
+  ChildResult o = run_child({(prefix / "bin/tunevid-floppy").string(), boot.string(), out.string(), POKE},
+                            {.env = {{"TMPDIR", tmp.string()}}});
   ASSERT_EQ(o.status, 0) << o.err;
   expect_copy_made(boot_before);
   EXPECT_EQ(mtools.file(out, "CONFIG.SYS"), POKE + "\r\n");
@@ -173,7 +173,7 @@ TEST_F(BootFloppy, FindsTheToolsWhereTheyAreInstalled) {
 // The build leaves the tools under lower-case names.
 TEST_F(BootFloppy, TakesTheToolsFromABuildDirectory) {
   const std::string boot_before = read_bytes(boot);
-  Outcome o = command({"--tools=" BUILD_BIN_DIR, boot.string(), out.string()});
+  ChildResult o = command({"--tools=" BUILD_BIN_DIR, boot.string(), out.string()});
   ASSERT_EQ(o.status, 0) << o.err;
   expect_copy_made(boot_before);
 }
@@ -183,7 +183,7 @@ TEST_F(BootFloppy, UserMtoolsConfigurationHasNoSay) {
   write_bytes(dir / "user-mtoolsrc", "this is no mtools setting\n");
   write_bytes(dir / ".mtoolsrc", "neither is this\n");
   const std::string boot_before = read_bytes(boot);
-  Outcome o = command({"--tools", tools.string(), boot.string(), out.string(), QUIET},
+  ChildResult o = command({"--tools", tools.string(), boot.string(), out.string(), QUIET},
                       {{"MTOOLSRC", (dir / "user-mtoolsrc").string()}, {"HOME", dir.path().string()}});
   ASSERT_EQ(o.status, 0) << o.err;
   expect_copy_made(boot_before);
@@ -191,7 +191,7 @@ TEST_F(BootFloppy, UserMtoolsConfigurationHasNoSay) {
 }
 
 TEST_F(BootFloppy, HelpShowsTheUsage) {
-  Outcome o = command({"--help"});
+  ChildResult o = command({"--help"});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out.rfind("usage: tunevid-floppy [--tools DIR] BOOT.IMG OUT.IMG [CONFIG-LINE ...]\n", 0), 0u) << o.out;
   EXPECT_EQ(o.err, "");
@@ -227,7 +227,7 @@ TEST_P(Refused, OneLineStatusOneAndNothingWritten) {
   const bool out_there = fs::exists(out) && fs::is_regular_file(out);
   const std::string out_before = out_there ? read_bytes(out) : "";
 
-  Outcome o = command(c.args(*this));
+  ChildResult o = command(c.args(*this));
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.err.rfind("tunevid-floppy: ", 0), 0u) << o.err;

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <sstream>
 
-#include "process.h"
+#include "mtools.h"
 
 namespace floppy {
 namespace {
@@ -181,16 +181,16 @@ TEST_F(FloppyImage, SameInputsGiveTheSameBytes) {
   TempDir dir;
   write_bytes(dir / "user-mtoolsrc", "MTOOLS_LOWER_CASE=1\nMTOOLS_NO_VFAT=0\nMTOOLS_NAME_NUMERIC_TAIL=0\n");
   const fs::path again = dir / "again.img";
-  Outcome o = run({CMAKE_COMMAND_PATH, "-DMFORMAT=" MFORMAT_PATH, "-DMCOPY=" + tool(MCOPY_PATH),
-                   "-DIMAGE=" + again.string(), "-DWORK_DIR=" + (dir / "files").string(),
-                   "-DEPOCH=" + std::to_string(FLOPPY_EPOCH),
-                   "-DPROGRAMS=" HWPOKE_EXE "=HWPOKE.EXE;" QUIETCON_EXE "=QUIETCON.EXE",
-                   "-DTEXTS=" + (SOURCE_DIR / "README.TXT").string() + "=README.TXT;" +
-                       (SOURCE_DIR / "CONFIG.SAM").string() + "=CONFIG.SAM",
-                   "-P", (SOURCE_DIR / "make_image.cmake").string()},
-                  {{"MTOOLSRC", (dir / "user-mtoolsrc").string()},
-                   {"TZ", "NPT-5:45"},
-                   {"SOURCE_DATE_EPOCH", "1000000000"}});
+  ChildResult o = run_child({CMAKE_COMMAND_PATH, "-DMFORMAT=" MFORMAT_PATH, "-DMCOPY=" + tool(MCOPY_PATH),
+                             "-DIMAGE=" + again.string(), "-DWORK_DIR=" + (dir / "files").string(),
+                             "-DEPOCH=" + std::to_string(FLOPPY_EPOCH),
+                             "-DPROGRAMS=" HWPOKE_EXE "=HWPOKE.EXE;" QUIETCON_EXE "=QUIETCON.EXE",
+                             "-DTEXTS=" + (SOURCE_DIR / "README.TXT").string() + "=README.TXT;" +
+                                 (SOURCE_DIR / "CONFIG.SAM").string() + "=CONFIG.SAM",
+                             "-P", (SOURCE_DIR / "make_image.cmake").string()},
+                            {.env = {{"MTOOLSRC", (dir / "user-mtoolsrc").string()},
+                                     {"TZ", "NPT-5:45"},
+                                     {"SOURCE_DATE_EPOCH", "1000000000"}}});
   ASSERT_EQ(o.status, 0) << o.out << o.err;
   EXPECT_TRUE(read_bytes(again) == read_bytes(image)) << "the second run wrote other bytes";
   EXPECT_FALSE(fs::exists(dir / "again.img.part"));
@@ -200,10 +200,11 @@ TEST_F(FloppyImage, SameInputsGiveTheSameBytes) {
 TEST_F(FloppyImage, RecipeRefusesAWideLine) {
   TempDir dir;
   write_bytes(dir / "WIDE.TXT", "fits\n" + std::string(81, 'x') + "\n");
-  Outcome o = run({CMAKE_COMMAND_PATH, "-DMFORMAT=" MFORMAT_PATH, "-DMCOPY=" + tool(MCOPY_PATH),
-                   "-DIMAGE=" + (dir / "wide.img").string(), "-DWORK_DIR=" + (dir / "files").string(),
-                   "-DEPOCH=" + std::to_string(FLOPPY_EPOCH), "-DTEXTS=" + (dir / "WIDE.TXT").string() + "=WIDE.TXT",
-                   "-P", (SOURCE_DIR / "make_image.cmake").string()});
+  ChildResult o = run_child({CMAKE_COMMAND_PATH, "-DMFORMAT=" MFORMAT_PATH, "-DMCOPY=" + tool(MCOPY_PATH),
+                             "-DIMAGE=" + (dir / "wide.img").string(), "-DWORK_DIR=" + (dir / "files").string(),
+                             "-DEPOCH=" + std::to_string(FLOPPY_EPOCH),
+                             "-DTEXTS=" + (dir / "WIDE.TXT").string() + "=WIDE.TXT", "-P",
+                             (SOURCE_DIR / "make_image.cmake").string()});
   EXPECT_NE(o.status, 0);
   EXPECT_NE(o.err.find("wider than 80 columns"), std::string::npos) << o.err;
   EXPECT_FALSE(fs::exists(dir / "wide.img"));

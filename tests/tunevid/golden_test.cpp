@@ -1,19 +1,13 @@
 // Whole command lines compared byte for byte: standard output, standard
 // error and exit status, both through the in-process entry and by running
 // the built program as a process.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "cli/tunevid_main.h"
 #include "golden_case.h"
-
-extern char** environ;
+#include "support/child_process.h"
 
 namespace {
 
@@ -22,16 +16,6 @@ struct Outcome {
     std::string err;
     int status;
 };
-
-std::string read_all(int fd)
-{
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<std::size_t>(n));
-    return text;
-}
 
 Outcome run_in_process(const std::vector<std::string>& args)
 {
@@ -42,38 +26,12 @@ Outcome run_in_process(const std::vector<std::string>& args)
     return {out.str(), err.str(), status};
 }
 
-// Standard output and error go to two files, so that neither pipe can fill
-// while the other is being read.
 Outcome run_process(const std::vector<std::string>& args)
 {
-    char out_name[] = "/tmp/tunevid-golden-out-XXXXXX";
-    char err_name[] = "/tmp/tunevid-golden-err-XXXXXX";
-    const int out_fd = mkstemp(out_name);
-    const int err_fd = mkstemp(err_name);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
-    posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
-    std::vector<std::string> argv_text{TUNEVID_PATH};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_text)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    const int spawned = posix_spawn(&pid, TUNEVID_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int wait_status = 0;
-    if (spawned == 0)
-        waitpid(pid, &wait_status, 0);
-    lseek(out_fd, 0, SEEK_SET);
-    lseek(err_fd, 0, SEEK_SET);
-    Outcome o{read_all(out_fd), read_all(err_fd), spawned == 0 && WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1};
-    close(out_fd);
-    close(err_fd);
-    unlink(out_name);
-    unlink(err_name);
-    return o;
+    std::vector<std::string> argv{TUNEVID_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const test_support::ChildResult r = test_support::run_child(argv);
+    return {r.out, r.err, r.status};
 }
 
 // Parameterised by the case's file name, so test names stay short.

@@ -2,9 +2,12 @@
 
 #include <sstream>
 
-#include "process.h"
+#include "support/child_process.h"
 
 namespace xorg_consumers {
+
+using test_support::describe;
+using test_support::run_child;
 
 std::ostream& operator<<(std::ostream& out, const TunevidCase& c) {
     out << "tunevid";
@@ -47,9 +50,10 @@ std::vector<std::string> tunevid_command(const std::vector<std::string>& args, c
 SyntaxOutput syntax_output(const TunevidCase& c, const std::string& option, LineSyntax syntax) {
     SyntaxOutput result;
     const auto plain_command = tunevid_command(c.args);
-    const auto plain = run_process(plain_command);
+    const test_support::ChildOptions bounded{.timeout = std::chrono::seconds(20)};
+    const auto plain = run_child(plain_command, bounded);
     const auto command = tunevid_command(c.args, option);
-    const auto printed = run_process(command);
+    const auto printed = run_child(command, bounded);
     const auto expected = parse_output(plain.out, LineSyntax::driver);
     const auto given = parse_output(printed.out, syntax);
     result.text = printed.out;

@@ -183,8 +183,9 @@ std::string XServer::display_name() const { return display_text(display_); }
 
 std::string XServer::log() const { return read_file(dir_ / "Xorg.log"); }
 
-ProcessResult XServer::client(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) const {
-    return run_process(argv, {"DISPLAY=" + display_name()}, timeout);
+test_support::ChildResult XServer::client(const std::vector<std::string>& argv,
+                                          std::chrono::milliseconds timeout) const {
+    return test_support::run_child(argv, {.env = {{"DISPLAY", display_name()}}, .timeout = timeout});
 }
 
 void XServer::stop() {

@@ -9,7 +9,7 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "process.h"
+#include "support/child_process.h"
 
 namespace xorg_consumers {
 
@@ -43,8 +43,8 @@ public:
     std::string log() const;
 
     // A client of this server (DISPLAY set), bounded in time.
-    ProcessResult client(const std::vector<std::string>& argv,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+    test_support::ChildResult client(const std::vector<std::string>& argv,
+                                     std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
 
     // SIGTERM, SIGKILL after a grace period; a killed server's lock and
     // socket are removed. Idempotent.
