@@ -9,33 +9,32 @@
 namespace {
 
 struct Parsed {
-    std::ostringstream text;
-    ModeWriter writer{text};
+    std::vector<std::string> args;
     CommandLine cl;
     std::optional<std::string> error;
 
-    explicit Parsed(std::vector<std::string> args)
+    explicit Parsed(std::vector<std::string> arguments) : args(std::move(arguments))
     {
         args.insert(args.begin(), "tunevid");
-        error = read_command_line(args, cl, writer);
+        error = read_command_line(args, cl);
     }
 };
 
 TEST(CommandLine, ClockUnits)
 {
     Parsed h({"/vga", "/h", "31.469"});
-    EXPECT_EQ(h.cl.request.horz_clock, 31469);
+    EXPECT_EQ(h.cl.monitor.request.horz_clock, 31469);
     Parsed p({"/vga", "/p", "25.175"});
-    EXPECT_DOUBLE_EQ(p.cl.request.pixel_clock, 25175000);
-    EXPECT_EQ(p.cl.request.given, GIVEN_PIXEL | GIVEN_HORZ);
+    EXPECT_DOUBLE_EQ(p.cl.monitor.request.pixel_clock, 25175000);
+    EXPECT_EQ(p.cl.monitor.request.given, GIVEN_PIXEL | GIVEN_HORZ);
     Parsed v({"/vga", "/c", "/v", "60"});
-    EXPECT_EQ(v.cl.request.vert_clock, 60);
-    EXPECT_EQ(v.cl.request.given, GIVEN_VERT);
+    EXPECT_EQ(v.cl.monitor.request.vert_clock, 60);
+    EXPECT_EQ(v.cl.monitor.request.given, GIVEN_VERT);
     Parsed limits({"/vga", "/pmin", "0", "/hmin", "30", "/vmin", "50", "/vmax", "90"});
-    EXPECT_EQ(limits.writer.pixel_clock_min, 0);
-    EXPECT_EQ(limits.writer.horz_clock_min, 30000);
-    EXPECT_EQ(limits.writer.vert_clock_min, 50);
-    EXPECT_EQ(limits.writer.vert_clock_max, 90);
+    EXPECT_EQ(limits.cl.monitor.limits.pixel_clock_min, 0);
+    EXPECT_EQ(limits.cl.monitor.limits.horz_clock_min, 30000);
+    EXPECT_EQ(limits.cl.monitor.limits.vert_clock_min, 50);
+    EXPECT_EQ(limits.cl.monitor.limits.vert_clock_max, 90);
 }
 
 TEST(CommandLine, ClockTextFollowsTheNumberGrammar)
@@ -47,40 +46,40 @@ TEST(CommandLine, ClockTextFollowsTheNumberGrammar)
     };
     for (const auto& [text, hz] : table) {
         Parsed p({"/vga", "/h", text});
-        EXPECT_DOUBLE_EQ(p.cl.request.horz_clock, hz) << text;
+        EXPECT_DOUBLE_EQ(p.cl.monitor.request.horz_clock, hz) << text;
     }
     Parsed huge({"/vga", "/h", "1e999"});
-    EXPECT_TRUE(std::isinf(huge.cl.request.horz_clock));
+    EXPECT_TRUE(std::isinf(huge.cl.monitor.request.horz_clock));
 }
 
 TEST(CommandLine, ClearKeepsEverythingButTheBits)
 {
     Parsed p({"/vga", "/c", "/v", "70"});
     EXPECT_FALSE(p.error);
-    EXPECT_EQ(p.cl.prefix, "pc_31.5");
-    EXPECT_TRUE(p.writer.sync_vga);
-    EXPECT_DOUBLE_EQ(p.cl.request.horz.active, 0.8);
-    EXPECT_EQ(p.cl.request.given, GIVEN_VERT);
+    EXPECT_EQ(p.cl.monitor.prefix, "pc_31.5");
+    EXPECT_TRUE((p.cl.monitor.sync == SyncRule::vga));
+    EXPECT_DOUBLE_EQ(p.cl.monitor.request.horz.active, 0.8);
+    EXPECT_EQ(p.cl.monitor.request.given, GIVEN_VERT);
 
     Parsed s({"/svga60", "/c", "/h", "35"});
-    EXPECT_EQ(s.writer.horz_clock_min, 30000);
-    EXPECT_EQ(s.cl.request.given, GIVEN_HORZ);
+    EXPECT_EQ(s.cl.monitor.limits.horz_clock_min, 30000);
+    EXPECT_EQ(s.cl.monitor.request.given, GIVEN_HORZ);
 }
 
 TEST(CommandLine, PresetsAddBitsAndLaterOnesOverwrite)
 {
     Parsed p({"/vga", "/pal"});
-    EXPECT_EQ(p.cl.request.given, GIVEN_HORZ | GIVEN_VERT);
-    EXPECT_EQ(p.cl.request.horz_clock, 15625);
-    EXPECT_EQ(p.cl.request.vert_clock, 50);
-    EXPECT_EQ(p.cl.prefix, "pal");
-    EXPECT_DOUBLE_EQ(p.cl.request.horz.active, 0.8125);
-    EXPECT_TRUE(p.writer.sync_vga);
+    EXPECT_EQ(p.cl.monitor.request.given, GIVEN_HORZ | GIVEN_VERT);
+    EXPECT_EQ(p.cl.monitor.request.horz_clock, 15625);
+    EXPECT_EQ(p.cl.monitor.request.vert_clock, 50);
+    EXPECT_EQ(p.cl.monitor.prefix, "pal");
+    EXPECT_DOUBLE_EQ(p.cl.monitor.request.horz.active, 0.8125);
+    EXPECT_TRUE((p.cl.monitor.sync == SyncRule::vga));
 
     Parsed value({"/h", "/vga"});
-    EXPECT_EQ(value.cl.request.horz_clock, 0);
-    EXPECT_EQ(value.cl.request.given, GIVEN_HORZ);
-    EXPECT_EQ(value.cl.prefix, "test");
+    EXPECT_EQ(value.cl.monitor.request.horz_clock, 0);
+    EXPECT_EQ(value.cl.monitor.request.given, GIVEN_HORZ);
+    EXPECT_EQ(value.cl.monitor.prefix, "test");
     EXPECT_EQ(value.error, "No horizontal format");
 }
 
@@ -88,10 +87,11 @@ TEST(CommandLine, SizesBeginAtTheFirstArgumentStartingWithADigit)
 {
     Parsed p({"/vga", "640x480", "/p", "25"});
     EXPECT_FALSE(p.error);
-    EXPECT_EQ(p.cl.first_size, 2u);
-    EXPECT_EQ(p.cl.request.given, GIVEN_HORZ);
+    ASSERT_EQ(p.cl.sizes.size(), 3u);
+    EXPECT_EQ(p.cl.sizes.data(), &p.args[2]);
+    EXPECT_EQ(p.cl.monitor.request.given, GIVEN_HORZ);
     Parsed none({"/vga"});
-    EXPECT_FALSE(none.cl.first_size);
+    EXPECT_TRUE(none.cl.sizes.empty());
 }
 
 TEST(CommandLine, MessagesQuoteTheArgumentAsWritten)
@@ -127,8 +127,8 @@ TEST(Presets, NormalisedFormatsToSixDigits)
     ASSERT_EQ(presets().size(), std::size(table));
     for (const auto& [name, horz, vert] : table) {
         Parsed p({std::string("/") + name});
-        EXPECT_EQ(parts(p.cl.request.horz), horz) << name;
-        EXPECT_EQ(parts(p.cl.request.vert), vert) << name;
+        EXPECT_EQ(parts(p.cl.monitor.request.horz), horz) << name;
+        EXPECT_EQ(parts(p.cl.monitor.request.vert), vert) << name;
     }
 }
 
@@ -148,10 +148,10 @@ TEST(Presets, AtariConstantsAreTheSpanDifferences)
         Parsed p({std::string("/") + s.name});
         const AxisFormat h = AxisFormat::from_spans(s.h[0], s.h[1], s.h[2], s.h[3]);
         const AxisFormat v = AxisFormat::from_spans(s.v[0], s.v[1], s.v[2], s.v[3]);
-        EXPECT_EQ(p.cl.request.horz.front, h.front) << s.name;
-        EXPECT_EQ(p.cl.request.horz.back, h.back) << s.name;
-        EXPECT_EQ(p.cl.request.vert.front, v.front) << s.name;
-        EXPECT_EQ(p.cl.request.vert.back, v.back) << s.name;
+        EXPECT_EQ(p.cl.monitor.request.horz.front, h.front) << s.name;
+        EXPECT_EQ(p.cl.monitor.request.horz.back, h.back) << s.name;
+        EXPECT_EQ(p.cl.monitor.request.vert.front, v.front) << s.name;
+        EXPECT_EQ(p.cl.monitor.request.vert.back, v.back) << s.name;
     }
 }
 
@@ -180,16 +180,16 @@ TEST(Presets, ClocksLimitsAndPrefixes)
     for (const Row& r : rows) {
         Parsed p({std::string("-") + r.name});
         EXPECT_FALSE(p.error) << r.name;
-        EXPECT_EQ(p.cl.request.given, r.given) << r.name;
+        EXPECT_EQ(p.cl.monitor.request.given, r.given) << r.name;
         if (r.given & GIVEN_HORZ) {
-            EXPECT_EQ(p.cl.request.horz_clock, r.horz) << r.name;
+            EXPECT_EQ(p.cl.monitor.request.horz_clock, r.horz) << r.name;
         }
         if (r.given & GIVEN_VERT) {
-            EXPECT_EQ(p.cl.request.vert_clock, r.vert) << r.name;
+            EXPECT_EQ(p.cl.monitor.request.vert_clock, r.vert) << r.name;
         }
-        EXPECT_EQ(p.writer.sync_vga, r.sync_vga) << r.name;
-        EXPECT_EQ(p.writer.horz_clock_min, r.horz_clock_min) << r.name;
-        EXPECT_EQ(p.cl.prefix, r.prefix) << r.name;
+        EXPECT_EQ((p.cl.monitor.sync == SyncRule::vga), r.sync_vga) << r.name;
+        EXPECT_EQ(p.cl.monitor.limits.horz_clock_min, r.horz_clock_min) << r.name;
+        EXPECT_EQ(p.cl.monitor.prefix, r.prefix) << r.name;
     }
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 ModeLine line_of(const ModeTiming& timing, bool interlaced = false, bool doublescan = false)
 {
-    return {"m", " vbeline(0 ", timing, interlaced, doublescan, false, false, 0, 0};
+    return {{timing, interlaced, doublescan, false, false, 0, 0}, "m", " vbeline(0 "};
 }
 
 const ModeTiming vga{25175000, 640, 656, 752, 800, 480, 490, 492, 525};

@@ -1,44 +1,33 @@
+// Requests the solver tests start from, and solved modes as short text.
 #pragma once
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "output/mode_writer.h"
 #include "timing/mode_request.h"
+#include "timing/solved_mode.h"
 
-// A writer whose limits never change a mode, so each printed line shows
-// exactly the timing a solver handed over.
-struct NeutralWriter {
-    std::ostringstream text;
-    ModeWriter writer{text};
+// "MHz h1 h2 h3 h4 v1 v2 v3 v4", plus " interlaced" for a frame of two fields.
+inline std::string mode_text(const SolvedMode& mode)
+{
+    const ModeTiming& t = mode.timing;
+    std::ostringstream s;
+    s << t.pixel_clock / 1e6 << ' ' << t.h_display << ' ' << t.h_sync_start << ' ' << t.h_sync_end << ' '
+      << t.h_total << ' ' << t.v_display << ' ' << t.v_sync_start << ' ' << t.v_sync_end << ' ' << t.v_total;
+    if (mode.interlace)
+        s << " interlaced";
+    return s.str();
+}
 
-    explicit NeutralWriter(std::int32_t kind = KIND_VBE)
-    {
-        writer.kind = kind;
-        writer.pixel_clock_min = 0;
-        writer.vert_clock_min = 0;
-        writer.vert_clock_max = 1e9;
-    }
-
-    // "MHz h1 h2 h3 h4 v1 v2 v3 v4" of every line, plus " interlaced" where
-    // the line says so.
-    std::vector<std::string> handed() const
-    {
-        std::vector<std::string> modes;
-        std::istringstream lines(text.str());
-        std::string line;
-        while (std::getline(lines, line)) {
-            const auto open = line.find('(');
-            const auto sync = line.find(" -hsync");
-            std::string mode = line.substr(line.find(' ', open) + 1, sync - line.find(' ', open) - 1);
-            if (line.find(" interlaced") != std::string::npos)
-                mode += " interlaced";
-            modes.push_back(mode);
-        }
-        return modes;
-    }
-};
+inline std::vector<std::string> modes_text(const std::vector<SolvedMode>& modes)
+{
+    std::vector<std::string> texts;
+    for (const SolvedMode& mode : modes)
+        texts.push_back(mode_text(mode));
+    return texts;
+}
 
 inline ModeRequest vga_request(std::uint32_t h_step = 8)
 {

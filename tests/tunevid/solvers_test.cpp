@@ -19,13 +19,13 @@ struct SizeCase {
     std::uint32_t given;
     double pixel, horz, vert;
     std::uint32_t width, height;
-    bool solved;
-    std::vector<std::string> handed;
+    SizeFailure failure;
+    std::string solved;  // empty when nothing is
 };
 
 class SolveForSize : public testing::TestWithParam<SizeCase> {};
 
-TEST_P(SolveForSize, HandsTheCaseOfItsClocks)
+TEST_P(SolveForSize, SolvesTheCaseOfItsClocks)
 {
     const SizeCase c = GetParam();
     ModeRequest r = vga_request();
@@ -33,9 +33,12 @@ TEST_P(SolveForSize, HandsTheCaseOfItsClocks)
     r.horz_clock = c.horz;
     r.vert_clock = c.vert;
     r.given = c.given;
-    NeutralWriter w;
-    EXPECT_EQ(solve_for_size(w.writer, r, "test", c.width, c.height), c.solved) << c.what;
-    EXPECT_EQ(w.handed(), c.handed) << c.what;
+    const SizeSolution s = solve_for_size(r, c.width, c.height);
+    EXPECT_EQ(s.failure, c.failure) << c.what;
+    EXPECT_EQ(s.mode ? mode_text(*s.mode) : "", c.solved) << c.what;
+    if (s.mode) {
+        EXPECT_EQ(s.mode->given, c.given) << c.what;
+    }
 }
 
 const double inf = std::numeric_limits<double>::infinity();
@@ -43,47 +46,53 @@ const double inf = std::numeric_limits<double>::infinity();
 INSTANTIATE_TEST_SUITE_P(
     Table, SolveForSize,
     testing::Values(
-        SizeCase{"line clock", 2, 0, 31469, 0, 640, 480, true, {"25.1752 " + vga_640x480}},
-        SizeCase{"frame clock: 60 * 800 * 525", 4, 0, 0, 60, 640, 480, true, {"25.2 " + vga_640x480}},
-        SizeCase{"pixel clock", 1, 25175000, 0, 0, 640, 480, true, {"25.175 " + vga_640x480}},
-        SizeCase{"pixel and line clock: 799.99 gives 800", 3, 25175000, 31469, 0, 640, 480, true,
-                 {"25.1752 " + vga_640x480}},
-        SizeCase{"648 does not fit 0.8 * 800", 3, 25175000, 31469, 0, 648, 480, false, {}},
-        SizeCase{"all three: 31469 / 59.94 gives 525", 7, 25175000, 31469, 59.94, 640, 480, true,
-                 {"25.1752 " + vga_640x480}},
-        SizeCase{"all three, 500 lines do not fit", 7, 25175000, 31469, 59.94, 640, 500, false, {}},
-        SizeCase{"pixel and frame clock", 5, 25175000, 0, 60, 640, 480, false, {}},
-        SizeCase{"nothing fixed", 0, 0, 0, 0, 640, 480, false, {}},
-        SizeCase{"a line clock of 0 Hz", 2, 0, 0, 0, 640, 480, false, {}},
-        SizeCase{"a negative frame clock", 4, 0, 0, -60, 640, 480, false, {}},
-        SizeCase{"an infinite pixel clock", 1, inf, 0, 0, 640, 480, false, {}},
-        SizeCase{"the line total would not fit 32 bits", 3, 1e300, 1, 0, 640, 480, false, {}}));
+        SizeCase{"line clock", 2, 0, 31469, 0, 640, 480, SizeFailure::none, "25.1752 " + vga_640x480},
+        SizeCase{"frame clock: 60 * 800 * 525", 4, 0, 0, 60, 640, 480, SizeFailure::none, "25.2 " + vga_640x480},
+        SizeCase{"pixel clock", 1, 25175000, 0, 0, 640, 480, SizeFailure::none, "25.175 " + vga_640x480},
+        SizeCase{"pixel and line clock: 799.99 gives 800", 3, 25175000, 31469, 0, 640, 480, SizeFailure::none,
+                 "25.1752 " + vga_640x480},
+        SizeCase{"648 does not fit 0.8 * 800", 3, 25175000, 31469, 0, 648, 480, SizeFailure::too_wide, ""},
+        SizeCase{"all three: 31469 / 59.94 gives 525", 7, 25175000, 31469, 59.94, 640, 480, SizeFailure::none,
+                 "25.1752 " + vga_640x480},
+        SizeCase{"all three, 500 lines do not fit", 7, 25175000, 31469, 59.94, 640, 500, SizeFailure::too_tall, ""},
+        SizeCase{"pixel and frame clock", 5, 25175000, 0, 60, 640, 480, SizeFailure::no_case, ""},
+        SizeCase{"nothing fixed", 0, 0, 0, 0, 640, 480, SizeFailure::no_case, ""},
+        SizeCase{"a line clock of 0 Hz", 2, 0, 0, 0, 640, 480, SizeFailure::unusable_clock, ""},
+        SizeCase{"a negative frame clock", 4, 0, 0, -60, 640, 480, SizeFailure::unusable_clock, ""},
+        SizeCase{"an infinite pixel clock", 1, inf, 0, 0, 640, 480, SizeFailure::unusable_clock, ""},
+        SizeCase{"the line total would not fit 32 bits", 3, 1e300, 1, 0, 640, 480, SizeFailure::out_of_range, ""}));
 
 TEST(SolveForSize, PalRetriesInterlacedWhenTheFrameIsTooShort)
 {
     // 312.5 lines round down to 312; 576 lines do not fit 312 * 288.5/312.5,
     // so 625 lines are tried: 15625 * 888 = 13875000 Hz.
-    NeutralWriter w;
-    EXPECT_TRUE(solve_for_size(w.writer, pal_request(), "test", 720, 576));
-    EXPECT_THAT(w.handed(), ElementsAre("13.875 720 744 808 888 576 582 588 625 interlaced"));
+    const SizeSolution interlaced = solve_for_size(pal_request(), 720, 576);
+    ASSERT_TRUE(interlaced.mode);
+    EXPECT_EQ(mode_text(*interlaced.mode), "13.875 720 744 808 888 576 582 588 625 interlaced");
 
-    NeutralWriter progressive;
-    EXPECT_TRUE(solve_for_size(progressive.writer, pal_request(), "test", 720, 288));
-    EXPECT_THAT(progressive.handed(), ElementsAre("13.875 720 744 808 888 288 291 294 312"));
+    const SizeSolution progressive = solve_for_size(pal_request(), 720, 288);
+    ASSERT_TRUE(progressive.mode);
+    EXPECT_EQ(mode_text(*progressive.mode), "13.875 720 744 808 888 288 291 294 312");
 }
 
-TEST(SolveForSize, InterlacedRetryPrintsOnlyForVbe)
+TEST(SolveForSize, AFailedFitSaysWhatWasThere)
 {
-    NeutralWriter w(KIND_VGA_GRAPHICS);
-    EXPECT_TRUE(solve_for_size(w.writer, pal_request(), "test", 720, 576));
-    EXPECT_THAT(w.handed(), IsEmpty());
-}
+    // 1200 lines do not fit the visible part of 625 either.
+    const SizeSolution tall = solve_for_size(pal_request(), 720, 1200);
+    EXPECT_FALSE(tall.mode);
+    EXPECT_EQ(tall.failure, SizeFailure::too_tall);
+    EXPECT_EQ(tall.display, 1200u);
+    EXPECT_EQ(tall.total, 625u);
+    EXPECT_DOUBLE_EQ(tall.visible, 625 * (288.5 / 312.5));
 
-TEST(SolveForSize, InterlacedRetryCanFailToo)
-{
-    NeutralWriter w;
-    EXPECT_FALSE(solve_for_size(w.writer, pal_request(), "test", 720, 1200));
-    EXPECT_THAT(w.handed(), IsEmpty());
+    ModeRequest r = vga_request();
+    r.set_pixel_clock(25175000);
+    r.set_horz_clock(31469);
+    const SizeSolution wide = solve_for_size(r, 648, 480);
+    EXPECT_EQ(wide.failure, SizeFailure::too_wide);
+    EXPECT_EQ(wide.display, 648u);
+    EXPECT_EQ(wide.total, 800u);
+    EXPECT_DOUBLE_EQ(wide.visible, 640);
 }
 
 TEST(SolveFromClocks, PixelAndLineClockGiveAFourThreePicture)
@@ -91,9 +100,7 @@ TEST(SolveFromClocks, PixelAndLineClockGiveAFourThreePicture)
     ModeRequest r = vga_request();
     r.set_pixel_clock(25175000);
     r.set_horz_clock(31469);
-    NeutralWriter w;
-    solve_from_clocks(w.writer, r, "test");
-    EXPECT_THAT(w.handed(), ElementsAre("25.1752 " + vga_640x480));
+    EXPECT_THAT(modes_text(solve_from_clocks(r)), ElementsAre("25.1752 " + vga_640x480));
 }
 
 TEST(SolveFromClocks, VgaGraphicsClocksAtTheVgaLineRate)
@@ -105,23 +112,17 @@ TEST(SolveFromClocks, VgaGraphicsClocksAtTheVgaLineRate)
         ModeRequest r = vga_request(2);
         r.set_horz_clock(31469);
         r.set_pixel_clock(clocks[i]);
-        NeutralWriter w(KIND_VGA_GRAPHICS);
-        solve_from_clocks(w.writer, r, "test");
-        ASSERT_EQ(w.handed().size(), 1u);
-        EXPECT_EQ(w.handed()[0].substr(w.handed()[0].find(' ') + 1, 15), horizontal[i]) << clocks[i];
+        const auto modes = modes_text(solve_from_clocks(r));
+        ASSERT_EQ(modes.size(), 1u);
+        EXPECT_EQ(modes[0].substr(modes[0].find(' ') + 1, 15), horizontal[i]) << clocks[i];
     }
 }
 
-TEST(SolveFromClocks, PalGivesAProgressiveAndAnInterlacedVbeMode)
+TEST(SolveFromClocks, PalGivesAProgressiveAndAnInterlacedMode)
 {
-    NeutralWriter w;
-    solve_from_clocks(w.writer, pal_request(), "test");
-    EXPECT_THAT(w.handed(), ElementsAre("7.375 384 392 432 472 288 291 294 312",
-                                        "14.75 768 784 864 944 576 582 588 625 interlaced"));
-
-    NeutralWriter vga(KIND_VGA_GRAPHICS);
-    solve_from_clocks(vga.writer, pal_request(), "test");
-    EXPECT_THAT(vga.handed(), ElementsAre("7.375 384 392 432 472 288 291 294 312"));
+    EXPECT_THAT(modes_text(solve_from_clocks(pal_request())),
+                ElementsAre("7.375 384 392 432 472 288 291 294 312",
+                            "14.75 768 784 864 944 576 582 588 625 interlaced"));
 }
 
 TEST(SolveFromClocks, AllThreeClocksFixBothTotals)
@@ -130,12 +131,10 @@ TEST(SolveFromClocks, AllThreeClocksFixBothTotals)
     r.set_pixel_clock(25175000);
     r.set_horz_clock(31469);
     r.set_vert_clock(59.94);
-    NeutralWriter w;
-    solve_from_clocks(w.writer, r, "test");
-    EXPECT_THAT(w.handed(), ElementsAre("25.1752 " + vga_640x480));
+    EXPECT_THAT(modes_text(solve_from_clocks(r)), ElementsAre("25.1752 " + vga_640x480));
 }
 
-TEST(SolveFromClocks, OtherCasesHandNothing)
+TEST(SolveFromClocks, OtherCasesSolveNothing)
 {
     for (std::uint32_t given : {0u, 1u, 2u, 4u, 5u}) {
         ModeRequest r = vga_request();
@@ -143,19 +142,11 @@ TEST(SolveFromClocks, OtherCasesHandNothing)
         r.horz_clock = 31469;
         r.vert_clock = 60;
         r.given = given;
-        NeutralWriter w;
-        solve_from_clocks(w.writer, r, "test");
-        EXPECT_THAT(w.handed(), IsEmpty()) << given;
+        EXPECT_THAT(solve_from_clocks(r), IsEmpty()) << given;
     }
-}
-
-TEST(SolveFromClocks, UnusableClocksHandNothing)
-{
     ModeRequest r = pal_request();
     r.set_vert_clock(0);
-    NeutralWriter w;
-    solve_from_clocks(w.writer, r, "test");
-    EXPECT_THAT(w.handed(), IsEmpty());
+    EXPECT_THAT(solve_from_clocks(r), IsEmpty());
 }
 
 }  // namespace

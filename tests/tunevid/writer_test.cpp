@@ -1,3 +1,5 @@
+// The scan policies as functions, and the writer's naming, numbering and
+// driver syntax over the lines they return.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -6,16 +8,32 @@
 
 #include "output/mode_writer.h"
 #include "timing/mode_request.h"
+#include "timing/vbe_scan_policy.h"
+#include "timing/vga_scan_policy.h"
 
 namespace {
 
-struct Writer {
+// A run's writer in the numbered syntax (or another), and the lines the
+// policies make of a solved mode, written to it.
+struct Printed {
     std::ostringstream text;
-    ModeWriter writer{text};
-    Writer(std::int32_t kind = KIND_VBE, bool sync_vga = true)
+    ModeWriter writer;
+    ScanLimits limits;
+    SyncRule sync;
+
+    explicit Printed(bool sync_vga = true, const LineSyntax& syntax = numbered_syntax())
+        : writer(text, syntax), sync(sync_vga ? SyncRule::vga : SyncRule::negative)
     {
-        writer.kind = kind;
-        writer.sync_vga = sync_vga;
+    }
+    void vbe(const std::string& prefix, const ModeTiming& timing, std::uint32_t given, bool interlace = false)
+    {
+        for (const ScanLine& line : vbe_scan_lines(SolvedMode{timing, given, interlace}, limits, sync))
+            writer.write(KIND_VBE, prefix, line);
+    }
+    void vga(WriterKind kind, const std::string& prefix, const ModeTiming& timing, std::uint32_t given = 0)
+    {
+        if (const auto line = vga_scan_line(SolvedMode{timing, given, false}, limits, sync))
+            writer.write(kind, prefix, *line);
     }
     std::string take()
     {
@@ -33,80 +51,62 @@ const ModeTiming slow_240{6288000, 320, 336, 384, 400, 240, 245, 247, 262};
 
 TEST(ModeWriter, NumberedAndInternalLines)
 {
-    Writer numbered(KIND_VBE, false);
-    numbered.writer.write_mode("test", vga, 0);
+    Printed numbered(false);
+    numbered.vbe("test", vga, 0);
     EXPECT_EQ(numbered.take(), "tunevid1 = test_640x480 vbeline(0 25.175 640 656 752 800 480 490 492 525 -hsync "
                                "-vsync) # H 31468.8 [Hz], V 59.9405 [Hz]\n");
 
-    for (bool vga_flag : {true, false}) {
-        Writer internal(KIND_VBE, false);
-        (vga_flag ? internal.writer.internal_vga : internal.writer.internal_vbe) = true;
-        internal.writer.write_mode("test", vga, 0);
-        internal.writer.write_mode("other", vga, 0);
-        EXPECT_EQ(internal.take(), "\"test_640x480 vbeline(0 25.175 640 656 752 800 480 490 492 525 -hsync -vsync)\", "
-                                   "/* H 31468.8 [Hz], V 59.9405 [Hz] */\n"
-                                   "\"other_640x480 vbeline(0 25.175 640 656 752 800 480 490 492 525 -hsync -vsync)\", "
-                                   "/* H 31468.8 [Hz], V 59.9405 [Hz] */\n");
-        EXPECT_EQ(internal.writer.count, 0);
-    }
+    Printed internal(false, internal_syntax());
+    internal.vbe("test", vga, 0);
+    internal.vbe("other", vga, 0);
+    internal.vga(KIND_VGA_GRAPHICS, "test", vga);
+    EXPECT_EQ(internal.take(), "\"test_640x480 vbeline(0 25.175 640 656 752 800 480 490 492 525 -hsync -vsync)\", "
+                               "/* H 31468.8 [Hz], V 59.9405 [Hz] */\n"
+                               "\"other_640x480 vbeline(0 25.175 640 656 752 800 480 490 492 525 -hsync -vsync)\", "
+                               "/* H 31468.8 [Hz], V 59.9405 [Hz] */\n"
+                               "\"test_vga_640x480 vgaline(13 25.175 640 656 752 800 480 490 492 525 -hsync -vsync)\", "
+                               "/* H 31468.8 [Hz], V 59.9405 [Hz] */\n");
 }
 
 TEST(ModeWriter, RepeatedNamesAreLeftOutAndNumbersStayConsecutive)
 {
-    Writer w;
-    w.writer.write_mode("test", vga, 0);
+    Printed w;
+    w.vbe("test", vga, 0);
     ModeTiming other = vga;
     other.pixel_clock = 26000000;
-    w.writer.write_mode("test", other, 0);  // same name
-    w.writer.write_mode("next", vga, 0);
+    w.vbe("test", other, 0);  // same name
+    w.vbe("next", vga, 0);
     const std::string s = w.take();
     EXPECT_THAT(s, testing::HasSubstr("tunevid1 = test_640x480"));
     EXPECT_THAT(s, testing::HasSubstr("tunevid2 = next_640x480"));
     EXPECT_THAT(s, testing::Not(testing::HasSubstr("26")));
-    EXPECT_EQ(w.writer.count, 2);
+    EXPECT_THAT(s, testing::Not(testing::HasSubstr("tunevid3")));
 }
 
-TEST(ModeWriter, KindsThatSelectNoSyntaxPrintAndRecordNothing)
+TEST(SyncPolarity, ByDisplayedLines)
 {
-    for (std::int32_t kind : {0, 4, -1}) {
-        Writer w(kind);
-        w.writer.write_mode("test", vga, 0);
-        EXPECT_EQ(w.take(), "");
-        EXPECT_TRUE(w.writer.names.empty());
-    }
-    for (std::int32_t kind : {KIND_VGA_TEXT, KIND_VGA_GRAPHICS}) {
-        Writer w(kind);
-        w.writer.write_mode("test", vga, 0, true);
-        EXPECT_EQ(w.take(), "");
-        EXPECT_TRUE(w.writer.names.empty());
+    const std::tuple<std::uint32_t, bool, bool> table[] = {
+        {0, true, false},    {350, true, false}, {351, false, true},
+        {440, false, true},  {441, false, false}, {4294967295u, false, false}};
+    for (const auto& [lines, h, v] : table) {
+        const SyncPolarity vga_rule = sync_polarity(SyncRule::vga, lines);
+        EXPECT_EQ(vga_rule.hsync_positive, h) << lines;
+        EXPECT_EQ(vga_rule.vsync_positive, v) << lines;
+        const SyncPolarity negative = sync_polarity(SyncRule::negative, lines);
+        EXPECT_FALSE(negative.hsync_positive || negative.vsync_positive) << lines;
     }
 }
 
-TEST(ModeWriter, SyncPolarityByDisplayedLines)
+TEST(ModeWriter, NumbersInGeneralNotationWhateverTheStreamWasSetTo)
 {
-    const std::pair<std::uint32_t, const char*> table[] = {
-        {0, " +hsync -vsync"},   {350, " +hsync -vsync"}, {351, " -hsync +vsync"},
-        {440, " -hsync +vsync"}, {441, " -hsync -vsync"}, {4294967295u, " -hsync -vsync"}};
-    for (const auto& [lines, words] : table) {
-        Writer on(KIND_VBE, true);
-        on.writer.write_sync(lines);
-        EXPECT_EQ(on.take(), words) << lines;
-        Writer off(KIND_VBE, false);
-        off.writer.write_sync(lines);
-        EXPECT_EQ(off.take(), " -hsync -vsync") << lines;
-    }
-}
-
-TEST(ModeWriter, RatesInGeneralNotation)
-{
-    Writer w;
-    *w.writer.out << std::fixed;
-    w.writer.write_rates(31468.75, 60);
-    EXPECT_EQ(w.take(), ") # H 31468.8 [Hz], V 60 [Hz]\n");
-    w.writer.write_rates(28322000.0 / 900, 25175000.0 / (800 * 525));
-    EXPECT_EQ(w.take(), ") # H 31468.9 [Hz], V 59.9405 [Hz]\n");
-    w.writer.write_rates(31440, 3000000);
-    EXPECT_EQ(w.take(), ") # H 31440 [Hz], V 3e+06 [Hz]\n");
+    Printed w(false);
+    w.text << std::fixed;
+    w.vbe("a", vga, 0);
+    w.text << std::scientific;
+    w.vbe("b", ModeTiming{3000000, 1, 2, 3, 1, 1, 2, 3, 1}, GIVEN_PIXEL | GIVEN_VERT);
+    EXPECT_EQ(w.take(), "tunevid1 = a_640x480 vbeline(0 25.175 640 656 752 800 480 490 492 525 -hsync -vsync) # "
+                        "H 31468.8 [Hz], V 59.9405 [Hz]\n"
+                        "tunevid2 = b_1x1 vbeline(0 3 1 2 3 1 1 2 3 1 -hsync -vsync) # H 3e+06 [Hz], V 3e+06 [Hz]\n");
 }
 
 // The VBE scan policy, with the writer's defaults unless a case says else.
@@ -124,10 +124,10 @@ class VbePolicy : public testing::TestWithParam<PolicyCase> {};
 TEST_P(VbePolicy, PrintsTheLinesItDecides)
 {
     const PolicyCase c = GetParam();
-    Writer w;
-    w.writer.pixel_clock_min = c.pixel_clock_min;
-    w.writer.horz_clock_min = c.horz_clock_min;
-    w.writer.write_mode("test", c.timing, c.given, c.interlace);
+    Printed w;
+    w.limits.pixel_clock_min = c.pixel_clock_min;
+    w.limits.horz_clock_min = c.horz_clock_min;
+    w.vbe("test", c.timing, c.given, c.interlace);
     EXPECT_EQ(w.take(), c.lines) << c.what;
 }
 
@@ -181,56 +181,59 @@ TEST(VbePolicy, FrameRatesAtTheLimitsAreLeftAlone)
 {
     // 25175000 / (800 * 525) = 59.9405 Hz, both limits set to exactly that.
     const double frame = 25175000.0 / (800.0 * 525.0);
-    Writer w;
-    w.writer.vert_clock_min = frame;
-    w.writer.write_mode("low", vga, 0);
-    w.writer.vert_clock_min = 43;
-    w.writer.vert_clock_max = frame;
-    w.writer.write_mode("high", vga, 0);
-    const std::string s = w.take();
-    EXPECT_THAT(s, testing::Not(testing::HasSubstr("interlaced")));
-    EXPECT_THAT(s, testing::Not(testing::HasSubstr("doublescan")));
-    EXPECT_EQ(w.writer.count, 2);
+    ScanLimits limits;
+    limits.vert_clock_min = frame;
+    const auto low = vbe_scan_lines(SolvedMode{vga, 0, false}, limits, SyncRule::vga);
+    limits.vert_clock_min = 43;
+    limits.vert_clock_max = frame;
+    const auto high = vbe_scan_lines(SolvedMode{vga, 0, false}, limits, SyncRule::vga);
+    for (const auto& lines : {low, high}) {
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_FALSE(lines[0].interlaced || lines[0].doublescan);
+        EXPECT_EQ(lines[0].timing.pixel_clock, vga.pixel_clock);
+    }
 }
 
 TEST(VbePolicy, AlternativesAreStillTriedWhenTheFirstNameWasPrinted)
 {
-    Writer w;
-    w.writer.pixel_clock_min = 30000000.0;
-    w.writer.horz_clock_min = 40000.0;
-    w.writer.write_vbe_line("test", ModeTiming{1, 320, 1, 1, 1, 240, 1, 1, 1}, false, false);
-    w.writer.write_vbe_line("test", ModeTiming{1, 640, 1, 1, 1, 480, 1, 1, 1}, false, false);
+    Printed w;
+    w.limits.pixel_clock_min = 30000000.0;
+    w.limits.horz_clock_min = 40000.0;
+    w.vbe("test", ModeTiming{1, 320, 1, 1, 1, 240, 1, 1, 1}, GIVEN_PIXEL | GIVEN_VERT);
+    w.vbe("test", ModeTiming{1, 640, 1, 1, 1, 480, 1, 1, 1}, GIVEN_PIXEL | GIVEN_VERT);
     w.take();
-    w.writer.write_mode("test", slow_240, GIVEN_VERT);
+    w.vbe("test", slow_240, GIVEN_VERT);
     EXPECT_EQ(w.take(), "tunevid3 = test_320x480 vbeline(0 25.152 320 336 384 400 480 490 494 524 -hsync -vsync "
                         "doublescan) # H 62880 [Hz], V 60 [Hz]\n");
 }
 
 TEST(VbePolicy, LinesThatCannotBeCountedOrRatedAreLeftOutUnnamed)
 {
-    Writer w;
-    w.writer.write_mode("test", ModeTiming{25175000, 640, 656, 752, 0, 480, 490, 492, 525}, 0);
-    w.writer.write_mode("test", ModeTiming{std::numeric_limits<double>::infinity(), 640, 656, 752, 800, 480, 490, 492, 525}, 0);
+    Printed w;
+    w.vbe("test", ModeTiming{25175000, 640, 656, 752, 0, 480, 490, 492, 525}, 0);
+    w.vbe("test", ModeTiming{std::numeric_limits<double>::infinity(), 640, 656, 752, 800, 480, 490, 492, 525}, 0);
     EXPECT_EQ(w.take(), "");
-    w.writer.write_mode("test", vga, 0);
+    w.vbe("test", vga, 0);
     EXPECT_THAT(w.take(), testing::StartsWith("tunevid1 = test_640x480"));
 
     // Doubling the vertical values of a huge frame would overflow: neither
-    // that line nor the wider one after it is printed.
-    Writer huge;
-    huge.writer.pixel_clock_min = 30000000.0;
-    huge.writer.horz_clock_min = 40000.0;
-    huge.writer.write_mode("test", ModeTiming{6288000, 320, 336, 384, 400, 240, 245, 247, 3000000000u}, GIVEN_VERT);
-    EXPECT_THAT(huge.take(), testing::Not(testing::HasSubstr("tunevid2")));
+    // that line nor the wider one after it is made.
+    ScanLimits limits;
+    limits.pixel_clock_min = 30000000.0;
+    limits.horz_clock_min = 40000.0;
+    const auto huge =
+        vbe_scan_lines(SolvedMode{ModeTiming{6288000, 320, 336, 384, 400, 240, 245, 247, 3000000000u}, GIVEN_VERT, false},
+                       limits, SyncRule::vga);
+    ASSERT_EQ(huge.size(), 1u);
+    EXPECT_TRUE(huge[0].doublescan);
 }
 
 TEST(VgaLines, ExamplesInSequence)
 {
-    Writer w(KIND_VGA_TEXT);
-    w.writer.write_mode("test", text_720, 0);
-    w.writer.write_mode("test", vga_200, 0);
-    w.writer.kind = KIND_VGA_GRAPHICS;
-    w.writer.write_mode("test", vga_200, 0);
+    Printed w;
+    w.vga(KIND_VGA_TEXT, "test", text_720);
+    w.vga(KIND_VGA_TEXT, "test", vga_200);
+    w.vga(KIND_VGA_GRAPHICS, "test", vga_200);
     EXPECT_EQ(w.take(),
               "tunevid1 = test_vga_text80_9x16 vgaline(3 28.322 720 738 846 900 400 412 414 449 -hsync +vsync) # H "
               "31468.9 [Hz], V 70.0866 [Hz]\n"
@@ -239,9 +242,8 @@ TEST(VgaLines, ExamplesInSequence)
               "tunevid3 = test_vga_320x200 vgaline(13 12.5875 320 328 376 400 200 206 207 224 -hsync +vsync "
               "doublescan) # H 31468.8 [Hz], V 70.2427 [Hz]\n");
 
-    Writer internal(KIND_VGA_TEXT);
-    internal.writer.internal_vga = true;
-    internal.writer.write_mode("test", text_720, 0);
+    Printed internal(true, internal_syntax());
+    internal.vga(KIND_VGA_TEXT, "test", text_720);
     EXPECT_EQ(internal.take(), "\"test_vga_text80_9x16 vgaline(3 28.322 720 738 846 900 400 412 414 449 -hsync "
                                "+vsync)\", /* H 31468.9 [Hz], V 70.0866 [Hz] */\n");
 }
@@ -257,25 +259,24 @@ TEST(VgaLines, ColumnsAndTruncatedCells)
                           {700, 350, "t_vga_text80_8x14 vgaline(3 "},
                           {720, 480, "t_vga_text80_9x19 vgaline(3 "}};
     for (const Cell& c : cells) {
-        Writer w(KIND_VGA_TEXT);
-        w.writer.write_mode("t", ModeTiming{28322000, c.width, 738, 846, 900, c.height, 412, 414, 449}, 0);
+        Printed w;
+        w.vga(KIND_VGA_TEXT, "t", ModeTiming{28322000, c.width, 738, 846, 900, c.height, 412, 414, 449});
         EXPECT_THAT(w.take(), testing::HasSubstr(c.name)) << c.width << "x" << c.height;
     }
 }
 
 TEST(VgaLines, DoublescanFromTheUpperLimitAloneWhateverIsGiven)
 {
-    Writer w(KIND_VGA_GRAPHICS);
-    w.writer.vert_clock_min = 1000;    // never consulted here
-    w.writer.pixel_clock_min = 1e12;  // nor this
-    w.writer.write_mode("a", vga_200, GIVEN_VERT);
+    Printed w;
+    w.limits.vert_clock_min = 1000;    // never consulted here
+    w.limits.pixel_clock_min = 1e12;  // nor this
+    w.vga(KIND_VGA_GRAPHICS, "a", vga_200, GIVEN_VERT);
     const double frame = 12587500.0 / (400.0 * 224.0);
-    w.writer.vert_clock_max = frame;
-    w.writer.write_mode("b", vga_200, 0);
-    w.writer.write_mode("c", ModeTiming{12587500, 320, 328, 376, 400, 240, 245, 246, 131}, 0);
-    w.writer.kind = KIND_VGA_TEXT;
-    w.writer.vert_clock_max = 28322000.0 / (900.0 * 449.0);
-    w.writer.write_mode("d", text_720, 0);
+    w.limits.vert_clock_max = frame;
+    w.vga(KIND_VGA_GRAPHICS, "b", vga_200);
+    w.vga(KIND_VGA_GRAPHICS, "c", ModeTiming{12587500, 320, 328, 376, 400, 240, 245, 246, 131});
+    w.limits.vert_clock_max = 28322000.0 / (900.0 * 449.0);
+    w.vga(KIND_VGA_TEXT, "d", text_720);
     EXPECT_EQ(w.take(),
               "tunevid1 = a_vga_320x200 vgaline(13 12.5875 320 328 376 400 200 206 207 224 -hsync +vsync "
               "doublescan) # H 31468.8 [Hz], V 70.2427 [Hz]\n"
@@ -289,13 +290,19 @@ TEST(VgaLines, DoublescanFromTheUpperLimitAloneWhateverIsGiven)
 
 TEST(VgaLines, TextAndGraphicsNamesNeverCollide)
 {
-    Writer w(KIND_VGA_TEXT);
-    w.writer.write_mode("test", vga, 0);
-    w.writer.kind = KIND_VGA_GRAPHICS;
-    w.writer.write_mode("test", vga, 0);
-    w.writer.kind = KIND_VBE;
-    w.writer.write_mode("test", vga, 0);
-    EXPECT_EQ(w.writer.count, 3);
+    Printed w;
+    w.vga(KIND_VGA_TEXT, "test", vga);
+    w.vga(KIND_VGA_GRAPHICS, "test", vga);
+    w.vbe("test", vga, 0);
+    EXPECT_THAT(w.take(), testing::HasSubstr("tunevid3 = test_640x480"));
+}
+
+TEST(VgaLines, AnInterlacedModeHasNone)
+{
+    EXPECT_FALSE(vga_scan_line(SolvedMode{vga, 0, true}, ScanLimits{}, SyncRule::vga));
+    const auto progressive = vga_scan_line(SolvedMode{vga, 0, false}, ScanLimits{}, SyncRule::vga);
+    ASSERT_TRUE(progressive);
+    EXPECT_FALSE(progressive->interlaced || progressive->doublescan);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
+// The report's stages: which sizes, clocks and steps each solves with, in
+// the report's order.
 #include "cli/catalogue_run.h"
 
 #include <ostream>
 
 #include "cli/report_header.h"
-#include "cli/vbe_and_vga_step_sets.h"
 #include "cli/solve_vbe_size.h"
+#include "cli/vbe_and_vga_step_sets.h"
+#include "cli/write_solved.h"
 #include "timing/solve_for_size.h"
 #include "timing/solve_from_clocks.h"
 
@@ -28,93 +31,93 @@ constexpr Size vga_text_sizes[] = {{320, 200}, {360, 200}, {640, 200}, {720, 200
 constexpr Size vga_graphics_sizes[] = {{320, 200}, {360, 200}, {320, 240}, {360, 240},
                                        {320, 400}, {360, 400}, {320, 480}, {360, 480}};
 
-void solve_vga_size(ModeWriter& writer, const ModeRequest& request, const std::string& prefix, Size size,
-                    const double* clocks, WriterKind kind)
+// The first clock that solves the size wins, whether or not its mode makes
+// a line (an interlaced one makes none).
+void solve_vga_size(ModeWriter& writer, const Monitor& monitor, Size size, const double* clocks, WriterKind kind)
 {
-    ModeRequest copy = request;
+    ModeRequest copy = monitor.request;
     set_vga_steps(copy);
     for (const double* clock = clocks; *clock != 0; ++clock) {
         copy.set_pixel_clock(*clock);
-        writer.kind = kind;
-        if (solve_for_size(writer, copy, prefix, size.width, size.height))
+        if (const SizeSolution s = solve_for_size(copy, size.width, size.height); s.mode) {
+            write_solved(writer, monitor, kind, *s.mode);
             return;
+        }
     }
 }
 
 }  // namespace
 
-void solve_vga_text_size(ModeWriter& writer, const ModeRequest& request, const std::string& prefix,
-                         std::uint32_t width, std::uint32_t height)
+void solve_vga_text_size(ModeWriter& writer, const Monitor& monitor, std::uint32_t width, std::uint32_t height)
 {
-    solve_vga_size(writer, request, prefix, {width, height}, vga_text_clocks, KIND_VGA_TEXT);
+    solve_vga_size(writer, monitor, {width, height}, vga_text_clocks, KIND_VGA_TEXT);
 }
 
-void solve_vga_graphics_size(ModeWriter& writer, const ModeRequest& request, const std::string& prefix,
-                             std::uint32_t width, std::uint32_t height)
+void solve_vga_graphics_size(ModeWriter& writer, const Monitor& monitor, std::uint32_t width, std::uint32_t height)
 {
-    solve_vga_size(writer, request, prefix, {width, height}, vga_graphics_clocks, KIND_VGA_GRAPHICS);
+    solve_vga_size(writer, monitor, {width, height}, vga_graphics_clocks, KIND_VGA_GRAPHICS);
 }
 
-void solve_vga_graphics_clocks(ModeWriter& writer, const ModeRequest& request, const std::string& prefix)
+void solve_vga_graphics_clocks(ModeWriter& writer, const Monitor& monitor)
 {
-    if (request.given & GIVEN_PIXEL)
+    if (monitor.request.given & GIVEN_PIXEL)
         return;
-    ModeRequest copy = request;
+    ModeRequest copy = monitor.request;
     set_vga_steps(copy);
     for (const double* clock = vga_graphics_clocks; *clock != 0; ++clock) {
         copy.set_pixel_clock(*clock);
-        writer.kind = KIND_VGA_GRAPHICS;
-        solve_from_clocks(writer, copy, prefix);
+        for (const SolvedMode& mode : solve_from_clocks(copy))
+            write_solved(writer, monitor, KIND_VGA_GRAPHICS, mode);
     }
 }
 
-void solve_vbe_clocks(ModeWriter& writer, const ModeRequest& request, const std::string& prefix)
+void solve_vbe_clocks(ModeWriter& writer, const Monitor& monitor)
 {
-    ModeRequest copy = request;
+    ModeRequest copy = monitor.request;
     set_vbe_steps(copy);
-    writer.kind = KIND_VBE;
-    solve_from_clocks(writer, copy, prefix);
+    for (const SolvedMode& mode : solve_from_clocks(copy))
+        write_solved(writer, monitor, KIND_VBE, mode);
 }
 
-void list_vga_text_modes(ModeWriter& writer, const ModeRequest& request, const std::string& prefix)
+void list_vga_text_modes(ModeWriter& writer, const Monitor& monitor)
 {
     // A user-fixed pixel clock leaves no room for the VGA's own clocks.
-    if (request.given & GIVEN_PIXEL)
+    if (monitor.request.given & GIVEN_PIXEL)
         return;
     for (const Size& size : vga_text_sizes)
-        solve_vga_text_size(writer, request, prefix, size.width, size.height);
+        solve_vga_text_size(writer, monitor, size.width, size.height);
 }
 
-void list_vga_graphics_modes(ModeWriter& writer, const ModeRequest& request, const std::string& prefix)
+void list_vga_graphics_modes(ModeWriter& writer, const Monitor& monitor)
 {
-    if (request.given & GIVEN_PIXEL)
+    if (monitor.request.given & GIVEN_PIXEL)
         return;
     for (const Size& size : vga_graphics_sizes)
-        solve_vga_graphics_size(writer, request, prefix, size.width, size.height);
+        solve_vga_graphics_size(writer, monitor, size.width, size.height);
 }
 
-void list_vbe_modes(ModeWriter& writer, const ModeRequest& request, const std::string& prefix)
+void list_vbe_modes(ModeWriter& writer, const Monitor& monitor)
 {
     for (const std::uint32_t* width = vbe_widths; *width != 0; ++width) {
         // 384 also serves the arcade height of 224 lines, before its 4:3 one.
         if (*width == 384)
-            solve_vbe_size(writer, request, prefix, 384, 224);
-        solve_vbe_size(writer, request, prefix, *width, (3 * *width) / 4);
+            solve_vbe_size(writer, monitor, 384, 224);
+        solve_vbe_size(writer, monitor, *width, (3 * *width) / 4);
     }
 }
 
-void catalogue_run(ModeWriter& writer, const ModeRequest& request, const std::string& prefix)
+void catalogue_run(ModeWriter& writer, const CommandLine& command_line)
 {
-    write_report_header(writer, request, prefix);
-    if (!writer.internal_vbe) {
-        list_vga_text_modes(writer, request, prefix);
-        solve_vga_graphics_clocks(writer, request, prefix);
-        list_vga_graphics_modes(writer, request, prefix);
+    const Monitor& monitor = command_line.monitor;
+    write_report_header(writer.out(), monitor, writer.syntax().header);
+    if (!command_line.internal_vbe) {
+        list_vga_text_modes(writer, monitor);
+        solve_vga_graphics_clocks(writer, monitor);
+        list_vga_graphics_modes(writer, monitor);
     }
-    if (!writer.internal_vga) {
-        solve_vbe_clocks(writer, request, prefix);
-        list_vbe_modes(writer, request, prefix);
+    if (!command_line.internal_vga) {
+        solve_vbe_clocks(writer, monitor);
+        list_vbe_modes(writer, monitor);
     }
-    if (writer.internal())
-        *writer.out << '\n';
+    writer.out() << writer.syntax().report_end;
 }

@@ -1,3 +1,5 @@
+// The option walk: presets, value options, flags and syntax options, in
+// argument order, until the first size.
 #include "cli/command_line.h"
 
 #include <string_view>
@@ -22,52 +24,52 @@ bool is_option(const std::string& arg, std::string_view name)
     return true;
 }
 
-void apply_preset(const Preset& preset, CommandLine& cl, ModeWriter& writer)
+void apply_preset(const Preset& preset, CommandLine& cl)
 {
-    cl.request.set_horz(preset.horz);
-    cl.request.set_vert(preset.vert);
+    Monitor& m = cl.monitor;
+    m.request.set_horz(preset.horz);
+    m.request.set_vert(preset.vert);
     cl.horz_set = cl.vert_set = true;
     if (preset.horz_clock != 0)
-        cl.request.set_horz_clock(preset.horz_clock);
+        m.request.set_horz_clock(preset.horz_clock);
     if (preset.vert_clock != 0)
-        cl.request.set_vert_clock(preset.vert_clock);
+        m.request.set_vert_clock(preset.vert_clock);
     if (preset.sync_vga)
-        writer.sync_vga = true;
+        m.sync = SyncRule::vga;
     if (preset.horz_clock_min != 0)
-        writer.horz_clock_min = preset.horz_clock_min;
-    cl.prefix = preset.prefix;
+        m.limits.horz_clock_min = preset.horz_clock_min;
+    m.prefix = preset.prefix;
 }
 
 // The last syntax option wins; an internal option keeps restricting the
 // report to its part whatever syntax a later option chooses.
-void choose_internal(ModeWriter& writer, bool& part)
+void choose_internal(CommandLine& cl, bool& part)
 {
     part = true;
-    writer.syntax = LineSyntax::driver;
+    cl.syntax = &internal_syntax();
 }
 
 // An option without a value. False when arg is none of them.
-bool apply_flag(const std::string& arg, CommandLine& cl, ModeWriter& writer)
+bool apply_flag(const std::string& arg, CommandLine& cl)
 {
     for (const Preset& preset : presets())
         if (is_option(arg, preset.name)) {
-            apply_preset(preset, cl, writer);
+            apply_preset(preset, cl);
+            return true;
+        }
+    for (const LineSyntax& syntax : optional_syntaxes())
+        if (is_option(arg, syntax.option)) {
+            cl.syntax = &syntax;
             return true;
         }
     if (is_option(arg, "c"))
-        cl.request.clear_given();
+        cl.monitor.request.clear_given();
     else if (is_option(arg, "sync_vga"))
-        writer.sync_vga = true;
+        cl.monitor.sync = SyncRule::vga;
     else if (is_option(arg, "internal_vga"))
-        choose_internal(writer, writer.internal_vga);
+        choose_internal(cl, cl.internal_vga);
     else if (is_option(arg, "internal_vbe"))
-        choose_internal(writer, writer.internal_vbe);
-    else if (is_option(arg, "modeline"))
-        writer.syntax = LineSyntax::modeline;
-    else if (is_option(arg, "xrandr"))
-        writer.syntax = LineSyntax::xrandr;
-    else if (is_option(arg, "edid"))
-        writer.syntax = LineSyntax::edid;
+        choose_internal(cl, cl.internal_vbe);
     else
         return false;
     return true;
@@ -89,9 +91,10 @@ ValueOption value_option(const std::string& arg)
 }
 
 // Pixel clocks are given in MHz, line rates in kHz, frame rates in Hz.
-std::optional<std::string> apply_value(ValueOption option, const std::string& value, CommandLine& cl,
-                                       ModeWriter& writer)
+std::optional<std::string> apply_value(ValueOption option, const std::string& value, CommandLine& cl)
 {
+    ModeRequest& request = cl.monitor.request;
+    ScanLimits& limits = cl.monitor.limits;
     std::string error;
     switch (option) {
     case ValueOption::fh:
@@ -100,21 +103,21 @@ std::optional<std::string> apply_value(ValueOption option, const std::string& va
         if (!format)
             return error;
         if (option == ValueOption::fh) {
-            cl.request.set_horz(*format);
+            request.set_horz(*format);
             cl.horz_set = true;
         } else {
-            cl.request.set_vert(*format);
+            request.set_vert(*format);
             cl.vert_set = true;
         }
         break;
     }
-    case ValueOption::p: cl.request.set_pixel_clock(parse_clock_value(value) * 1000000); break;
-    case ValueOption::h: cl.request.set_horz_clock(parse_clock_value(value) * 1000); break;
-    case ValueOption::v: cl.request.set_vert_clock(parse_clock_value(value)); break;
-    case ValueOption::pmin: writer.pixel_clock_min = parse_clock_value(value) * 1000000; break;
-    case ValueOption::hmin: writer.horz_clock_min = parse_clock_value(value) * 1000; break;
-    case ValueOption::vmin: writer.vert_clock_min = parse_clock_value(value); break;
-    case ValueOption::vmax: writer.vert_clock_max = parse_clock_value(value); break;
+    case ValueOption::p: request.set_pixel_clock(parse_clock_value(value) * 1000000); break;
+    case ValueOption::h: request.set_horz_clock(parse_clock_value(value) * 1000); break;
+    case ValueOption::v: request.set_vert_clock(parse_clock_value(value)); break;
+    case ValueOption::pmin: limits.pixel_clock_min = parse_clock_value(value) * 1000000; break;
+    case ValueOption::hmin: limits.horz_clock_min = parse_clock_value(value) * 1000; break;
+    case ValueOption::vmin: limits.vert_clock_min = parse_clock_value(value); break;
+    case ValueOption::vmax: limits.vert_clock_max = parse_clock_value(value); break;
     case ValueOption::none: break;
     }
     return std::nullopt;
@@ -122,28 +125,27 @@ std::optional<std::string> apply_value(ValueOption option, const std::string& va
 
 }  // namespace
 
-std::optional<std::string> read_command_line(const std::vector<std::string>& args, CommandLine& cl,
-                                             ModeWriter& writer)
+std::optional<std::string> read_command_line(const std::vector<std::string>& args, CommandLine& cl)
 {
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool has_value = i + 1 < args.size();
-        if (apply_flag(arg, cl, writer))
+        if (apply_flag(arg, cl))
             continue;
         // A value option takes the next argument whatever it looks like; as
         // the last argument it is no option at all.
         if (const ValueOption option = value_option(arg); option != ValueOption::none && has_value) {
-            if (auto error = apply_value(option, args[++i], cl, writer))
+            if (auto error = apply_value(option, args[++i], cl))
                 return error;
             continue;
         }
         if (!arg.empty() && arg[0] >= '0' && arg[0] <= '9') {
-            cl.first_size = i;
+            cl.sizes = std::span(args).subspan(i);
             break;
         }
         return "Unknow option " + arg;
     }
-    if (cl.request.given == 0)
+    if (cl.monitor.request.given == 0)
         return std::string("No clock contrains");
     // A format no option has set describes nothing to solve or to restate.
     if (!cl.horz_set)

@@ -1,25 +1,30 @@
+// The command line, read once: the monitor it describes, the syntax it
+// chooses, the report parts it keeps, and the size arguments.
 #pragma once
 
-#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "output/mode_writer.h"
-#include "timing/mode_request.h"
+#include "cli/monitor.h"
+#include "output/line_syntax.h"
 
-// What the options describe: the monitor, the name prefix, and where the
-// sizes begin. The writer's limits and flags are set on the writer itself.
 struct CommandLine {
-    ModeRequest request;
-    std::string prefix = "test";
+    Monitor monitor;
+    const LineSyntax* syntax = &numbered_syntax();
+    // The internal options keep a report to their part, whatever syntax a
+    // later option chooses.
+    bool internal_vga = false;
+    bool internal_vbe = false;
     bool horz_set = false;
     bool vert_set = false;
-    std::optional<std::size_t> first_size;
+    // From the first argument that begins with a digit to the last: the
+    // sizes, not read as options.
+    std::span<const std::string> sizes;
 };
 
-// Walks the options of args (args[0] is the program name) into command_line
-// and writer, then checks that the description can be solved. Returns the
-// error line of the first bad argument, or nothing.
-std::optional<std::string> read_command_line(const std::vector<std::string>& args, CommandLine& command_line,
-                                             ModeWriter& writer);
+// Walks the options of args (args[0] is the program name) into command_line,
+// then checks that the description can be solved. Returns the error line of
+// the first bad argument, or nothing. The sizes stay views into args.
+std::optional<std::string> read_command_line(const std::vector<std::string>& args, CommandLine& command_line);

@@ -1,3 +1,4 @@
+// The console program: tunevid_main on the process's arguments and streams.
 #include <unistd.h>
 
 #include <iostream>

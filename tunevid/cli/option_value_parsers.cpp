@@ -1,3 +1,5 @@
+// Value grammars: clocks and limits by a fixed number grammar, formats and
+// sizes by formatted extraction.
 #include "cli/option_value_parsers.h"
 
 #include <cctype>

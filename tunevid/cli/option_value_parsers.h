@@ -1,3 +1,4 @@
+// The texts of option values and sizes, read into numbers.
 #pragma once
 
 #include <cstdint>

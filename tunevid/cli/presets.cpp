@@ -1,3 +1,4 @@
+// The ten built-in monitors.
 #include "cli/presets.h"
 
 #include <array>

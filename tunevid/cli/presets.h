@@ -1,3 +1,4 @@
+// The built-in monitor descriptions the preset options apply.
 #pragma once
 
 #include <optional>

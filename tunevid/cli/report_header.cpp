@@ -1,3 +1,4 @@
+// The header in its plain "# " form or its internal comment block.
 #include "cli/report_header.h"
 
 #include <ostream>
@@ -11,11 +12,13 @@ void write_parts(std::ostream& out, const char* lead, const char* axis, const Ax
 
 }  // namespace
 
-void write_report_header(ModeWriter& writer, const ModeRequest& request, const std::string& prefix)
+void write_report_header(std::ostream& out, const Monitor& monitor, ReportHeader form)
 {
-    std::ostream& out = *writer.out;
+    const ModeRequest& request = monitor.request;
+    const ScanLimits& limits = monitor.limits;
+    const std::string& prefix = monitor.prefix;
     out.unsetf(std::ios::floatfield);
-    const bool internal = writer.internal();
+    const bool internal = form == ReportHeader::internal;
     const char* lead = internal ? "" : "# ";
     if (internal)
         out << "/**************************************************************************/\n"
@@ -27,18 +30,18 @@ void write_report_header(ModeWriter& writer, const ModeRequest& request, const s
     write_parts(out, lead, "V", request.vert);
     if (request.given & GIVEN_PIXEL)
         out << lead << "Pixel clock " << request.pixel_clock << '\n';
-    else if (writer.pixel_clock_min > 0)
-        out << lead << "Pixel clock min " << writer.pixel_clock_min << '\n';
+    else if (limits.pixel_clock_min > 0)
+        out << lead << "Pixel clock min " << limits.pixel_clock_min << '\n';
     if (request.given & GIVEN_HORZ)
         out << lead << "Horz clock " << request.horz_clock << '\n';
-    else if (writer.horz_clock_min > 0)
-        out << lead << "Horz clock min " << writer.horz_clock_min << '\n';
+    else if (limits.horz_clock_min > 0)
+        out << lead << "Horz clock min " << limits.horz_clock_min << '\n';
     if (request.given & GIVEN_VERT)
         out << lead << "Vert clock " << request.vert_clock << '\n';
     else
-        out << lead << "Vert clock min " << writer.vert_clock_min << '\n'
-            << lead << "Vert clock max " << writer.vert_clock_max << '\n';
-    out << lead << (writer.sync_vga ? "Sync as standard VGA monitor" : "Sync negative") << '\n';
+        out << lead << "Vert clock min " << limits.vert_clock_min << '\n'
+            << lead << "Vert clock max " << limits.vert_clock_max << '\n';
+    out << lead << (monitor.sync == SyncRule::vga ? "Sync as standard VGA monitor" : "Sync negative") << '\n';
     if (internal)
         out << "*/\n";
     out << '\n';

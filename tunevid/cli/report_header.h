@@ -1,10 +1,9 @@
+// The block that restates the monitor description before the catalogues.
 #pragma once
 
-#include <string>
+#include <ostream>
 
-#include "output/mode_writer.h"
-#include "timing/mode_request.h"
+#include "cli/monitor.h"
+#include "output/line_syntax.h"
 
-// The block that restates the monitor description before the catalogues:
-// "# " lines, or a comment block in the internal syntax.
-void write_report_header(ModeWriter& writer, const ModeRequest& request, const std::string& prefix);
+void write_report_header(std::ostream& out, const Monitor& monitor, ReportHeader form);

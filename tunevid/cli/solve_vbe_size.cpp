@@ -1,16 +1,17 @@
+// One size, VBE steps, one fixed clock.
 #include "cli/solve_vbe_size.h"
 
 #include "cli/vbe_and_vga_step_sets.h"
+#include "cli/write_solved.h"
 #include "timing/solve_for_size.h"
 
-void solve_vbe_size(ModeWriter& writer, const ModeRequest& request, const std::string& prefix,
-                    std::uint32_t width, std::uint32_t height)
+void solve_vbe_size(ModeWriter& writer, const Monitor& monitor, std::uint32_t width, std::uint32_t height)
 {
-    const std::uint32_t g = request.given;
+    const std::uint32_t g = monitor.request.given;
     if (g != GIVEN_PIXEL && g != GIVEN_HORZ && g != GIVEN_VERT)
         return;
-    ModeRequest copy = request;
+    ModeRequest copy = monitor.request;
     set_vbe_steps(copy);
-    writer.kind = KIND_VBE;
-    solve_for_size(writer, copy, prefix, width, height);
+    if (const SizeSolution s = solve_for_size(copy, width, height); s.mode)
+        write_solved(writer, monitor, KIND_VBE, *s.mode);
 }

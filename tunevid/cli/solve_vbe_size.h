@@ -1,11 +1,11 @@
+// The VBE mode of one size.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
+#include "cli/monitor.h"
 #include "output/mode_writer.h"
-#include "timing/mode_request.h"
 
-// The VBE mode of one size, solved only when exactly one clock is fixed.
-void solve_vbe_size(ModeWriter& writer, const ModeRequest& request, const std::string& prefix,
-                    std::uint32_t width, std::uint32_t height);
+// Solved only when exactly one clock is fixed; the caller's request is never
+// changed (the VBE steps go on a copy).
+void solve_vbe_size(ModeWriter& writer, const Monitor& monitor, std::uint32_t width, std::uint32_t height);

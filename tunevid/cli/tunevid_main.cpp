@@ -1,35 +1,50 @@
+// Reading the command line, running the report or the sizes, and the one
+// error line that ends a run.
 #include "cli/tunevid_main.h"
 
 #include "cli/catalogue_run.h"
 #include "cli/command_line.h"
-#include "cli/edid_run.h"
 #include "cli/explicit_size_run.h"
+#include "cli/monitor_facts.h"
 #include "cli/usage.h"
+#include "output/mode_writer.h"
+
+namespace {
+
+std::optional<std::string> run(const CommandLine& command_line, std::ostream& out, bool out_is_terminal)
+{
+    const LineSyntax& syntax = *command_line.syntax;
+    // Binary data on a terminal is noise at best and terminal commands at
+    // worst: refused before anything is solved.
+    if (syntax.binary && out_is_terminal)
+        return std::string("EDID not written to a terminal");
+    if (syntax.binary && command_line.sizes.empty())
+        return std::string("No size for the EDID");
+    ModeWriter writer(out, syntax);
+    if (command_line.sizes.empty())
+        catalogue_run(writer, command_line);
+    else if (auto error = explicit_size_run(writer, command_line.monitor, command_line.sizes))
+        return error;
+    return writer.finish(monitor_facts(command_line.monitor));
+}
+
+}  // namespace
 
 int tunevid_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                  bool out_is_terminal)
 {
-    ModeWriter writer(out);
     if (args.size() < 2) {
         write_usage(out);
         return 1;
     }
     CommandLine command_line;
-    auto error = read_command_line(args, command_line, writer);
-    if (!error) {
-        if (writer.syntax == LineSyntax::edid)
-            error = edid_run(writer, command_line, args, out, out_is_terminal);
-        else if (command_line.first_size)
-            error = explicit_size_run(writer, command_line.request, command_line.prefix, args,
-                                      *command_line.first_size);
-        else
-            catalogue_run(writer, command_line.request, command_line.prefix);
-    }
+    auto error = read_command_line(args, command_line);
+    if (!error)
+        error = run(command_line, out, out_is_terminal);
+    out.flush();
     if (error) {
-        out.flush();
         err << *error << std::endl;
         return 1;
     }
-    out.flush();
     return 0;
 }

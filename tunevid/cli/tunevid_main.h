@@ -1,3 +1,5 @@
+// The whole program as a function: the same entry for the console program,
+// the tests and the browser page.
 #pragma once
 
 #include <ostream>

@@ -1,3 +1,4 @@
+// The usage text, exactly as scripts and users know it.
 #include "cli/usage.h"
 
 void write_usage(std::ostream& out)

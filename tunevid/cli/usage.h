@@ -1,3 +1,4 @@
+// The usage text printed when tunevid is run without arguments.
 #pragma once
 
 #include <ostream>

@@ -1,3 +1,4 @@
+// VBE modes round the line to 8 pixels, VGA modes to 2.
 #include "cli/vbe_and_vga_step_sets.h"
 
 void set_vbe_steps(ModeRequest& request)

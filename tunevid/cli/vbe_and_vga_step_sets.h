@@ -1,3 +1,4 @@
+// The rounding steps every solve puts on its copy of the request.
 #pragma once
 
 #include "timing/mode_request.h"

@@ -1,3 +1,5 @@
+// Detailed timing descriptors, range limits and name descriptors, and the
+// base block around them, laid out as the EDID 1.4 standard lays them.
 #include "output/edid_block.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The EDID encoder: lines as detailed timing descriptors, and the EDID 1.4
+// base block that carries them.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// Construction and normalisation of axis formats.
 #include "timing/axis_format.h"
 
 AxisFormat::AxisFormat(double active_part, double front_part, double sync_part, double back_part)

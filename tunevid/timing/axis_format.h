@@ -1,3 +1,4 @@
+// The shape of one scan period, as four proportions.
 #pragma once
 
 // How one scan period (a line, or a frame) divides into visible part, front

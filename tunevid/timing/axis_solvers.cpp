@@ -1,3 +1,4 @@
+// From a total, from a display, and a display centred in a fixed total.
 #include "timing/axis_solvers.h"
 
 std::optional<AxisTiming> axis_from_total(const AxisFormat& format, RoundingStep display_step,

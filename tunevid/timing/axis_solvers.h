@@ -1,3 +1,5 @@
+// The axis solvers: the four integers of one scan axis from a format and a
+// size or a period, each rounded to its step.
 #pragma once
 
 #include <cstdint>

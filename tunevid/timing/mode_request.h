@@ -1,3 +1,5 @@
+// The request a solver works on: the monitor's formats and fixed clocks, and
+// the rounding steps of one solve.
 #pragma once
 
 #include <cmath>

@@ -1,9 +1,10 @@
+// The integer timings of one mode and its pixel clock: what every solver
+// returns and every syntax prints.
 #pragma once
 
 #include <cstdint>
 
-// The integer timings of one mode, counted from the first visible pixel or
-// line, and its pixel clock: what a solver hands to the writer.
+// Counted from the first visible pixel or line.
 struct ModeTiming {
     double pixel_clock;  // Hz
     std::uint32_t h_display;
@@ -15,3 +16,15 @@ struct ModeTiming {
     std::uint32_t v_sync_end;
     std::uint32_t v_total;
 };
+
+// Line rate and frame rate of a timing, in Hz. The product of the totals is
+// formed in floating point, so no count overflows.
+inline double line_rate(const ModeTiming& timing)
+{
+    return timing.pixel_clock / timing.h_total;
+}
+
+inline double frame_rate(const ModeTiming& timing)
+{
+    return timing.pixel_clock / (static_cast<double>(timing.h_total) * static_cast<double>(timing.v_total));
+}

@@ -1,3 +1,4 @@
+// The nearest multiple, ties and near-ties to the lower one.
 #include "timing/rounding_step.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The granularity of one kind of timing value, and the rounding rule.
 #pragma once
 
 #include <cstdint>

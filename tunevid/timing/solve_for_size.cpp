@@ -1,7 +1,7 @@
+// The cases of the fixed clocks, and the interlaced retry of a fixed frame.
 #include "timing/solve_for_size.h"
 
 #include <limits>
-#include <optional>
 
 #include "timing/axis_solvers.h"
 
@@ -27,48 +27,59 @@ AxisFit vertical_in(const ModeRequest& r, AxisTiming& out, std::uint32_t display
     return axis_from_display_and_total(r.vert, r.v_display_step, r.v_step, out, display, total);
 }
 
-bool hand_over(ModeWriter& writer, const ModeRequest& r, const std::string& prefix, double pixel_clock,
-               const AxisTiming& h, const AxisTiming& v)
+SizeSolution failed(SizeFailure why)
 {
-    writer.write_mode(prefix, make_timing(pixel_clock, h, v), r.given, false);
-    return true;
+    return SizeSolution{std::nullopt, why};
+}
+
+SizeSolution solved(const ModeRequest& r, double pixel_clock, const AxisTiming& h, const AxisTiming& v,
+                    bool interlace = false)
+{
+    return SizeSolution{SolvedMode{make_timing(pixel_clock, h, v), r.given, interlace}};
+}
+
+// A size that did not fit a fixed total: what it needed and what was there.
+SizeSolution did_not_fit(SizeFailure why, const AxisFormat& format, const AxisTiming& axis, AxisFit fit)
+{
+    if (fit == AxisFit::out_of_range)
+        return failed(SizeFailure::out_of_range);
+    SizeSolution s = failed(why);
+    s.display = axis.display;
+    s.total = axis.total;
+    s.visible = format.active * axis.total;
+    return s;
 }
 
 // Horizontal and vertical clock fixed: the frame total is chosen by them. When
 // the progressive frame cannot hold the height, an interlaced frame of twice
 // as many lines plus one is tried.
-bool solve_line_and_frame(ModeWriter& writer, const ModeRequest& r, const std::string& prefix,
-                          std::uint32_t width, std::uint32_t height)
+SizeSolution solve_line_and_frame(const ModeRequest& r, std::uint32_t width, std::uint32_t height)
 {
     const auto lv = frame_total(r);
     if (!lv)
-        return false;
+        return failed(SizeFailure::out_of_range);
     AxisTiming v{};
-    const AxisFit fit = vertical_in(r, v, height, *lv);
+    AxisFit fit = vertical_in(r, v, height, *lv);
     if (fit == AxisFit::out_of_range)
-        return false;
+        return failed(SizeFailure::out_of_range);
     const bool interlaced = fit == AxisFit::too_large;
     if (interlaced) {
         const std::uint64_t field_pair = 2 * static_cast<std::uint64_t>(*lv) + 1;
-        if (field_pair > std::numeric_limits<std::uint32_t>::max() ||
-            vertical_in(r, v, height, static_cast<std::uint32_t>(field_pair)) != AxisFit::fits)
-            return false;
+        if (field_pair > std::numeric_limits<std::uint32_t>::max())
+            return failed(SizeFailure::out_of_range);
+        fit = vertical_in(r, v, height, static_cast<std::uint32_t>(field_pair));
+        if (fit != AxisFit::fits)
+            return did_not_fit(SizeFailure::too_tall, r.vert, v, fit);
     }
     const auto h = horizontal(r, width);
     if (!h)
-        return false;
-    const ModeTiming timing = make_timing(r.horz_clock * h->total, *h, v);
-    if (!interlaced)
-        writer.write_mode(prefix, timing, r.given, false);
-    else if (writer.kind == KIND_VBE)
-        writer.write_vbe_mode(prefix, timing, r.given, true);
-    return true;
+        return failed(SizeFailure::out_of_range);
+    return solved(r, r.horz_clock * h->total, *h, v, interlaced);
 }
 
 }  // namespace
 
-bool solve_for_size(ModeWriter& writer, const ModeRequest& r, const std::string& prefix, std::uint32_t width,
-                    std::uint32_t height)
+SizeSolution solve_for_size(const ModeRequest& r, std::uint32_t width, std::uint32_t height)
 {
     const bool pixel = clock_usable(r.pixel_clock);
     const bool line = clock_usable(r.horz_clock);
@@ -79,45 +90,50 @@ bool solve_for_size(ModeWriter& writer, const ModeRequest& r, const std::string&
     case GIVEN_HORZ:
     case GIVEN_VERT: {
         if ((r.given == GIVEN_PIXEL && !pixel) || (r.given == GIVEN_HORZ && !line) || (r.given == GIVEN_VERT && !frame))
-            return false;
+            return failed(SizeFailure::unusable_clock);
         const auto h = horizontal(r, width);
         const auto v = vertical(r, height);
         if (!h || !v)
-            return false;
+            return failed(SizeFailure::out_of_range);
         const double p = r.given == GIVEN_PIXEL ? r.pixel_clock
                          : r.given == GIVEN_HORZ ? r.horz_clock * h->total
                                                  : (r.vert_clock * h->total) * v->total;
-        return hand_over(writer, r, prefix, p, *h, *v);
+        return solved(r, p, *h, *v);
     }
     case GIVEN_PIXEL | GIVEN_HORZ: {
         if (!pixel || !line)
-            return false;
+            return failed(SizeFailure::unusable_clock);
         const auto lh = line_total(r);
+        if (!lh)
+            return failed(SizeFailure::out_of_range);
         AxisTiming h{};
-        if (!lh || horizontal_in(r, h, width, *lh) != AxisFit::fits)
-            return false;
+        if (const AxisFit fit = horizontal_in(r, h, width, *lh); fit != AxisFit::fits)
+            return did_not_fit(SizeFailure::too_wide, r.horz, h, fit);
         const auto v = vertical(r, height);
         if (!v)
-            return false;
-        return hand_over(writer, r, prefix, r.horz_clock * h.total, h, *v);
+            return failed(SizeFailure::out_of_range);
+        return solved(r, r.horz_clock * h.total, h, *v);
     }
     case GIVEN_HORZ | GIVEN_VERT:
         if (!line || !frame)
-            return false;
-        return solve_line_and_frame(writer, r, prefix, width, height);
+            return failed(SizeFailure::unusable_clock);
+        return solve_line_and_frame(r, width, height);
     case GIVEN_PIXEL | GIVEN_HORZ | GIVEN_VERT: {
         if (!pixel || !line || !frame)
-            return false;
+            return failed(SizeFailure::unusable_clock);
         const auto lh = line_total(r);
         const auto lv = frame_total(r);
+        if (!lh || !lv)
+            return failed(SizeFailure::out_of_range);
         AxisTiming h{};
         AxisTiming v{};
-        if (!lh || !lv || horizontal_in(r, h, width, *lh) != AxisFit::fits ||
-            vertical_in(r, v, height, *lv) != AxisFit::fits)
-            return false;
-        return hand_over(writer, r, prefix, r.horz_clock * h.total, h, v);
+        if (const AxisFit fit = horizontal_in(r, h, width, *lh); fit != AxisFit::fits)
+            return did_not_fit(SizeFailure::too_wide, r.horz, h, fit);
+        if (const AxisFit fit = vertical_in(r, v, height, *lv); fit != AxisFit::fits)
+            return did_not_fit(SizeFailure::too_tall, r.vert, v, fit);
+        return solved(r, r.horz_clock * h.total, h, v);
     }
     default:
-        return false;
+        return failed(SizeFailure::no_case);
     }
 }

@@ -1,3 +1,4 @@
+// The cases of the fixed clocks for a mode of no requested size.
 #include "timing/solve_from_clocks.h"
 
 #include <limits>
@@ -36,7 +37,7 @@ std::optional<ModeTiming> interlaced_variant(const ModeTiming& t)
 
 }  // namespace
 
-void solve_from_clocks(ModeWriter& writer, const ModeRequest& r, const std::string& prefix)
+std::vector<SolvedMode> solve_from_clocks(const ModeRequest& r)
 {
     const bool pixel = clock_usable(r.pixel_clock);
     const bool line = clock_usable(r.horz_clock);
@@ -45,43 +46,44 @@ void solve_from_clocks(ModeWriter& writer, const ModeRequest& r, const std::stri
     switch (r.given) {
     case GIVEN_PIXEL | GIVEN_HORZ: {
         if (!pixel || !line)
-            return;
+            return {};
         const auto lh = line_total(r);
         const auto h = lh ? axis_from_total(r.horz, r.h_display_step, r.h_step, *lh) : std::nullopt;
         const auto height = h ? scaled(h->display, 3, 4) : std::nullopt;
         const auto v = height ? axis_from_display(r.vert, r.v_display_step, r.v_step, *height) : std::nullopt;
-        if (v)
-            writer.write_mode(prefix, make_timing(r.horz_clock * h->total, *h, *v), r.given, false);
-        return;
+        if (!v)
+            return {};
+        return {SolvedMode{make_timing(r.horz_clock * h->total, *h, *v), r.given, false}};
     }
     case GIVEN_HORZ | GIVEN_VERT: {
         if (!line || !frame)
-            return;
+            return {};
         const auto lv = frame_total(r);
         const auto v = lv ? axis_from_total(r.vert, r.v_display_step, r.v_step, *lv) : std::nullopt;
         const auto width = v ? scaled(v->display, 4, 3) : std::nullopt;
         const auto h = width ? axis_from_display(r.horz, r.h_display_step, r.h_step, *width) : std::nullopt;
         if (!h)
-            return;
+            return {};
         const ModeTiming timing = make_timing(r.horz_clock * h->total, *h, *v);
-        writer.write_mode(prefix, timing, r.given, false);
-        if (writer.kind == KIND_VBE)
-            if (const auto variant = interlaced_variant(timing))
-                writer.write_vbe_mode(prefix, *variant, r.given, true);
-        return;
+        std::vector<SolvedMode> modes{SolvedMode{timing, r.given, false}};
+        if (const auto variant = interlaced_variant(timing))
+            modes.push_back(SolvedMode{*variant, r.given, true});
+        return modes;
     }
     case GIVEN_PIXEL | GIVEN_HORZ | GIVEN_VERT: {
         if (!pixel || !line || !frame)
-            return;
+            return {};
         const auto lh = line_total(r);
         const auto lv = frame_total(r);
-        const auto h = lh ? axis_from_total(r.horz, r.h_display_step, r.h_step, *lh) : std::nullopt;
-        const auto v = lv ? axis_from_total(r.vert, r.v_display_step, r.v_step, *lv) : std::nullopt;
-        if (h && v)
-            writer.write_mode(prefix, make_timing(r.horz_clock * h->total, *h, *v), r.given, false);
-        return;
+        if (!lh || !lv)
+            return {};
+        const auto h = axis_from_total(r.horz, r.h_display_step, r.h_step, *lh);
+        const auto v = axis_from_total(r.vert, r.v_display_step, r.v_step, *lv);
+        if (!h || !v)
+            return {};
+        return {SolvedMode{make_timing(r.horz_clock * h->total, *h, *v), r.given, false}};
     }
     default:
-        return;
+        return {};
     }
 }

@@ -1,0 +1,39 @@
+// The driver syntax, in its two forms: numbered key = value lines with "#"
+// comments, and quoted string entries with "/* */" comments.
+#include "output/line_syntax.h"
+#include "output/line_text.h"
+
+namespace {
+
+void write_numbered(std::ostream& out, const ModeLine& line, std::int32_t number)
+{
+    out << "tunevid" << number << " = " << line.name << line.opening;
+    write_timing_text(out, line, ScanWords::driver);
+    out << ") # ";
+    write_rates(out, line);
+    out << '\n';
+}
+
+void write_internal(std::ostream& out, const ModeLine& line, std::int32_t)
+{
+    out << '"' << line.name << line.opening;
+    write_timing_text(out, line, ScanWords::driver);
+    out << ")\", /* ";
+    write_rates(out, line);
+    out << " */\n";
+}
+
+constexpr LineSyntax numbered{"", "", ReportHeader::plain, "", true, false, write_numbered, nullptr};
+constexpr LineSyntax internal{"", "", ReportHeader::internal, "\n", false, false, write_internal, nullptr};
+
+}  // namespace
+
+const LineSyntax& numbered_syntax()
+{
+    return numbered;
+}
+
+const LineSyntax& internal_syntax()
+{
+    return internal;
+}

@@ -1,0 +1,49 @@
+// The syntaxes the writer states its lines in, one table entry each: how a
+// report's header and end look, how one line is printed, and, for a syntax
+// that collects its lines into one piece of data, how that piece is written
+// at the end.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output/edid_block.h"
+#include "output/mode_line.h"
+
+enum class ReportHeader : std::uint8_t {
+    plain,     // "# " lines
+    internal,  // a /* */ comment block
+};
+
+struct LineSyntax {
+    // The option that chooses the syntax; empty for the two driver forms,
+    // which the option walk chooses itself.
+    std::string_view option;
+    std::string_view help;  // the option's line in the help text
+    ReportHeader header;
+    const char* report_end;  // after a report's last line
+    bool numbered;           // lines carry the key tunevidN, numbered on through the run
+    // The output is data, not text: never written to a terminal, and only
+    // for sizes named on the command line.
+    bool binary;
+    // Prints one line (number: its key's number when numbered). Empty for a
+    // collecting syntax.
+    void (*write)(std::ostream& out, const ModeLine& line, std::int32_t number);
+    // A collecting syntax's output, from all its lines in the order written;
+    // the error line when there is nothing it can write.
+    std::optional<std::string> (*end)(std::ostream& out, const std::vector<ModeLine>& lines,
+                                      const EdidMonitor& monitor);
+};
+
+// The numbered "tunevidN = NAME vbeline(...) # ..." lines and the internal
+// "\"NAME vbeline(...)\", /* ... */" entries.
+const LineSyntax& numbered_syntax();
+const LineSyntax& internal_syntax();
+
+// Every syntax an option chooses, in the order the help text lists them.
+std::span<const LineSyntax> optional_syntaxes();

@@ -1,0 +1,25 @@
+// The syntaxes an option chooses. A new syntax is one entry here and the
+// functions it names.
+#include <array>
+
+#include "output/edid_syntax.h"
+#include "output/line_syntax.h"
+#include "output/x_syntax.h"
+
+namespace {
+
+constexpr std::array table = {
+    LineSyntax{"modeline", "Print xorg.conf Modeline entries", ReportHeader::plain, "", false, false,
+               write_modeline, nullptr},
+    LineSyntax{"xrandr", "Print xrandr --newmode commands", ReportHeader::plain, "", false, false, write_xrandr,
+               nullptr},
+    LineSyntax{"edid", "Write the modes of the sizes as an EDID file", ReportHeader::plain, "", false, true,
+               nullptr, write_edid},
+};
+
+}  // namespace
+
+std::span<const LineSyntax> optional_syntaxes()
+{
+    return table;
+}

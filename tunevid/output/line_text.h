@@ -1,0 +1,23 @@
+// The pieces every text syntax shares: numbers in the stream's general
+// notation, the clock and the eight timings, the sync and scan words, and
+// the rate comment.
+#pragma once
+
+#include <ostream>
+
+#include "output/mode_line.h"
+
+// General notation, 6 significant digits: the stream's own default, set
+// again before every number in case a caller left it fixed or scientific.
+void write_general(std::ostream& out, double value);
+
+enum class ScanWords : std::uint8_t {
+    driver,  // " interlaced", " doublescan"
+    x,       // " Interlace", " DoubleScan"
+};
+
+// "CLOCK H1 H2 H3 H4 V1 V2 V3 V4 ±hsync ±vsync[ SCAN]", the clock in MHz.
+void write_timing_text(std::ostream& out, const ModeLine& line, ScanWords words);
+
+// "H RATE [Hz], V RATE [Hz]".
+void write_rates(std::ostream& out, const ModeLine& line);
