@@ -29,24 +29,18 @@ dev_interrupt:
         cmpb $CMD_INIT, %es:RQ_COMMAND(%bx)
         jne 8f
         lesw %es:RQ_COMMAND_LINE(%bx), %si
-        # The driver's path ends at the first space or CR; the argument text
-        # starts there.  Nothing else (not even a tab) ends the path.
+        # The driver's path ends at the first space or line end; the
+        # argument text starts there.  Nothing else (not even a tab) ends the
+        # path.
 2:      lodsb %es:(%si), %al
         cmpb $' ', %al
         je 3f
-        cmpb $0x0D, %al
+        call line_end
         jne 2b
 3:      decw %si
-        # Length: the characters before the first CR among the first 127,
-        # or 126 when none of them is a CR.  A CR at index k leaves CX at
-        # 126 - k after the scan, no CR leaves it at 0: 126 - CX either way.
-        movw %si, %di
-        movw $127, %cx
-        movb $0x0D, %al
-        repne scasb
-        movw $126, %bp
-        subw %cx, %bp
-        movw %es, %dx
+        # Only the first 126 characters after the path are looked at.
+        movw $126, %cx
+        call measure_text
         call run_tool
         # The INIT answer, as ANSWER_NOT_RESIDENT gives it, with 0 and the
         # status in AX: shorter than immediates.
@@ -74,23 +68,50 @@ dev_interrupt:
         .section .text.program_entry, "ax"
         .globl program_entry
 program_entry:
-        movw %es, %dx                   # the PSP
         pushw %cs
         popw %ds
         cld
         movw $0x80, %si
-        lodsb %es:(%si), %al            # the count; SI := 81h, the text
+        lodsb %es:(%si), %al            # ES = the PSP; the count; SI := 81h, the text
         # DOS never puts more than 127 there; a larger count would overrun
         # the tool's 128-byte buffer, so it is clamped.
         testb %al, %al
         jns 1f
         movb $127, %al
 1:      cbtw                            # AH := 0, the count is below 128 now
-        xchgw %ax, %bp
+        xchgw %ax, %cx
+        call measure_text
         call run_tool
         decb %al                        # exit code = result - 1
         movb $0x4C, %ah
         int $0x21
+
+# The argument text at ES:SI ends at the first CR, LF or NUL among its first
+# CX characters, or after them when none of those is a line end: DOS promises
+# a CR, but kernels and loaders end the line in each of these ways, and bytes
+# past the end must never become arguments.  Leaves DX:SI and BP as run_tool
+# takes them: DX := ES, BP := the length.
+        .section .text.measure_text, "ax"
+measure_text:
+        xorw %bp, %bp
+        movw %es, %dx
+        jcxz 2f
+1:      movb %es:(%bp,%si), %al
+        call line_end
+        je 2f
+        incw %bp
+        loop 1b
+2:      ret
+
+# ZF set when AL is CR, LF or NUL.
+        .section .text.line_end, "ax"
+line_end:
+        cmpb $0x0D, %al
+        je 1f
+        cmpb $0x0A, %al
+        je 1f
+        testb %al, %al
+1:      ret
 
 # Both modes: DS = CS, argument text at DX:SI, its length in BP.  Clears the
 # uninitialised data, runs tool_main on the private stack and comes back to

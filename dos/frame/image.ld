@@ -8,7 +8,8 @@
                         tool's stack lies (addressed from the image's segment)
      ENTRY_STACK_BYTES  room above that for the stack DOS starts
                         the program on, when the frame leaves it for the
-                        tool's stack; 0 when the program runs on it. */
+                        tool's stack; 0 when the program runs on it.
+     MAX_FILE_BYTES     the largest the file may grow: the tool's size budget. */
 
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
@@ -72,4 +73,5 @@ ASSERT(LOADADDR(.image) == 0x20, "the load image must follow the 32-byte header"
 ASSERT(SIZEOF(.mz_header) == 0x20, "the MZ header must be 32 bytes")
 ASSERT(SIZEOF(.constructors) == 0, "static constructors would never run")
 ASSERT(DEFINED(frame_clears_bss) || __bss_size == 0, "this frame does not clear uninitialised data")
+ASSERT(__file_size <= MAX_FILE_BYTES, "the file is larger than its size budget (MAX_FILE_BYTES)")
 ASSERT(__entry_stack_top <= 0xFFFC, "image, data and stack must fit one 64 KiB segment")

@@ -182,11 +182,13 @@ TEST(GeneratedDriverLines, EndInOneOfTheFourOutcomes) {
     std::string line = PATHS[rng.below(4)];
     if (!rng.chance(4)) line += rng.chance(4) ? '\t' : ' ';
     line += random_text(rng);
-    // A line with no CR in the first 127 characters after the path now and
-    // then; every line ends with one somewhere, as DOS hands them over.
+    // A line with no line end in the first 127 characters after the path now
+    // and then; every line ends somewhere, in one of the ways kernels and
+    // loaders end it.
     if (rng.chance(5))
       while (line.size() < 160) line += char(rng.chance(2) ? ' ' : '!' + rng.below(94));
-    line += rng.chance(2) ? "\r\n" : "\r";
+    static const std::string LINE_ENDS[] = {"\r\n", "\r", "\n", std::string(1, '\0')};
+    line += LINE_ENDS[rng.below(4)];
 
     dospc::Registers entry = dospc::patterned_registers();
     entry.eflags = (uint32_t(rng.below(0x1000)) & 0x0ED5) | 0x0002;

@@ -98,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Arguments, testing::ValuesIn(ARGUMENT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What the frame makes of the driver line: the path ends at the first space or
-// CR, the length at the first CR among 127 characters (126 without one).
+// line end (CR, LF or NUL), the argument text at the first line end or after
+// 126 characters.
 struct LineCase {
   const char* name;
   std::string line;
@@ -116,17 +117,14 @@ std::string long_text() {
 }
 
 const LineCase LINE_CASES[] = {
-    {"path_only", "C:\\HWPOKE.EXE\r\n", USAGE},
-    {"path_then_cr_then_text", "C:\\HWPOKE.EXE\r 378\r\n", USAGE},
     {"tab_does_not_end_the_path", "C:\\HWPOKE.EXE\t378 5a\r\n", "Port 5ah\r\n[in 05a=ff]Read ffh\r\n"},
     {"only_a_tab_after_the_path", "C:\\HWPOKE.EXE\t378\r\n", USAGE},
-    {"no_cr_in_127_characters_gives_126", "C:\\HWPOKE.EXE" + long_text() + std::string(60, ' ') + "\r\n",
+    {"no_line_end_in_127_characters_gives_126", "C:\\HWPOKE.EXE" + long_text() + std::string(60, ' ') + "\r\n",
      "Port 378h\r\nWrite ah\r\n[out 378=0a]"},
     {"cr_as_the_127th_character", "C:\\HWPOKE.EXE" + long_text().substr(0, 126) + "\r",
      "Port 378h\r\nWrite ah\r\n[out 378=0a]"},
     {"cr_as_the_126th_character", "C:\\HWPOKE.EXE" + long_text().substr(0, 125) + "\r", "Port 378h\r\n[in 378=ff]Read ffh\r\n"},
-    {"text_after_the_cr_is_not_seen", "C:\\HWPOKE.EXE 378\r 5a\r\n", "Port 378h\r\n[in 378=ff]Read ffh\r\n"},
-    {"lf_before_cr_is_part_of_a_token", "C:\\HWPOKE.EXE 378 5a\n\r", "Port 378h\r\nWrite 5ah\r\n[out 378=5a]"},
+    {"lf_as_the_126th_character", "C:\\HWPOKE.EXE" + long_text().substr(0, 125) + "\nb\r", "Port 378h\r\n[in 378=ff]Read ffh\r\n"},
 };
 
 class DriverLine : public testing::TestWithParam<LineCase> {};
@@ -144,7 +142,55 @@ TEST_P(DriverLine, SelectsTheArgumentText) {
 INSTANTIATE_TEST_SUITE_P(Cases, DriverLine, testing::ValuesIn(LINE_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The command tail: its count byte alone gives the length.
+// DOS promises a CR at the end of the driver line; kernels and loaders end it
+// with a CR, an LF, a NUL or CR LF.  Each ends the line alike, and what lies
+// after it (here a blank and a port or value) is never read.
+struct LineEnd {
+  const char* name;
+  std::string bytes;
+};
+
+std::ostream& operator<<(std::ostream& out, const LineEnd& e) { return out << e.name; }
+
+const LineEnd LINE_ENDS[] = {{"cr", "\r"}, {"lf", "\n"}, {"nul", std::string(1, '\0')}, {"cr_lf", "\r\n"}};
+
+struct EndedLine {
+  const char* name;
+  std::string before, after;  // the line is "C:\HWPOKE.EXE" + before + end + after
+  std::string transcript;
+};
+
+std::ostream& operator<<(std::ostream& out, const EndedLine& l) { return out << l.name; }
+
+const EndedLine ENDED_LINES[] = {
+    {"path_only", "", "", USAGE},
+    {"port", " 378", "", "Port 378h\r\n[in 378=ff]Read ffh\r\n"},
+    {"port_and_value", " 378 5a", "", "Port 378h\r\nWrite 5ah\r\n[out 378=5a]"},
+    {"port_after_the_end", "", " 378 ff", USAGE},
+    {"value_after_the_end", " 3bc", " ff", "Port 3bch\r\n[in 3bc=ff]Read ffh\r\n"},
+    {"other_port_after_the_end", " 378 5a", "\t3bc ff", "Port 378h\r\nWrite 5ah\r\n[out 378=5a]"},
+};
+
+class DriverLineEnd : public testing::TestWithParam<std::tuple<LineEnd, EndedLine>> {};
+
+TEST_P(DriverLineEnd, EndsTheArguments) {
+  const auto& [end, shape] = GetParam();
+  EmulatedPc pc;
+  standard_machine(pc);
+  auto result = pc.run_driver(image(), 0, "C:\\HWPOKE.EXE" + shape.before + end.bytes + shape.after);
+  ASSERT_EQ(result.run.stop, Stop::Returned) << to_string(result.run.stop) << ": " << result.run.detail;
+  EXPECT_EQ(pc.transcript(), shape.transcript);
+  EXPECT_EQ(result.status, STATUS_INIT_ANSWER);
+  EXPECT_EQ(result.interrupt_changes, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DriverLineEnd, testing::Combine(testing::ValuesIn(LINE_ENDS), testing::ValuesIn(ENDED_LINES)),
+                         [](const auto& info) {
+                           return std::string(std::get<1>(info.param).name) + "_" + std::get<0>(info.param).name;
+                         });
+
+// The command tail: its count byte gives the length, unless a line end (CR,
+// LF or NUL) comes first.
 struct TailCase {
   const char* name;
   uint8_t count;
@@ -165,6 +211,11 @@ const TailCase TAIL_CASES[] = {
     {"count_shorter_than_the_text", 5, " 378 ff\r", "Port 378h\r\n[in 378=ff]Read ffh\r\n"},
     {"count_takes_in_the_cr", 5, " 378\r", "Port 378h\r\n[in 378=ff]Read ffh\r\n"},
     {"no_leading_blank", 4, "lpt2\r", "Port 278h\r\n[in 278=5a]Read 5ah\r\n"},
+    {"cr_inside_the_count", 8, " 378\r ff\r", "Port 378h\r\n[in 378=ff]Read ffh\r\n"},
+    {"lf_inside_the_count", 8, " 378\n ff\r", "Port 378h\r\n[in 378=ff]Read ffh\r\n"},
+    {"nul_inside_the_count", 8, std::string(" 378\0 ff\r", 9), "Port 378h\r\n[in 378=ff]Read ffh\r\n"},
+    {"line_end_first", 8, "\n 378 ff\r", USAGE},
+    {"line_end_in_a_full_tail", 127, full_tail_area().replace(100, 1, "\n"), "Port 378h\r\n[in 378=ff]Read ffh\r\n"},
     {"full_127_characters", 127, full_tail_area(), "Port 378h\r\nWrite abh\r\n[out 378=ab]"},
     // DOS never writes these counts; the tool reads at most the 127 bytes of the tail area.
     {"count_128_clamped", 128, full_tail_area(), "Port 378h\r\nWrite abh\r\n[out 378=ab]"},
@@ -251,7 +302,7 @@ TEST(FileLayout, MzHeaderLoadsTheImageAtItsStart) {
   EXPECT_LE(mz.sp, mz.memory_bytes()) << "the initial stack must lie in the memory DOS reserves";
   EXPECT_GE(uint32_t(mz.sp), mz.load_image.size() + 0x7FE) << "the private stack holds about 2 KB";
   EXPECT_EQ(mz.sp % 2, 0);
-  EXPECT_EQ(mz.min_extra, 0x81) << "the extra memory holds the private stack";
+  EXPECT_LT(mz.memory_bytes() - mz.sp, 16u) << "the extra memory holds the private stack and less than a paragraph more";
   EXPECT_GE(mz.max_extra, mz.min_extra);
 }
 
