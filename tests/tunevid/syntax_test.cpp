@@ -49,7 +49,7 @@ TEST(LineSyntax, XLinesCarryNoKeyAndXScanWords)
     interlace_below_61.vert_clock_min = 61;
     for (const auto& row : table) {
         std::ostringstream text;
-        ModeWriter writer(text, syntax(row.option));
+        ModeWriter writer(text, text, syntax(row.option));
         write_vbe(writer, slow, interlace_below_61);
         write_vbe(writer, vga);
         EXPECT_EQ(text.str(), row.expected);
@@ -57,10 +57,41 @@ TEST(LineSyntax, XLinesCarryNoKeyAndXScanWords)
     }
 }
 
+TEST(LineSyntax, XRefusesValuesPastItsFieldsAndNamesThem)
+{
+    const struct {
+        ModeTiming timing;
+        const char* err;
+    } table[] = {
+        {{25175000, 65535, 65536, 65537, 65538, 480, 490, 492, 525},
+         "Not for X: m_65535x480: horizontal sync start 65536 is past X's 16 bits\n"},
+        {{25175000, 640, 656, 752, 800, 480, 490, 492, 65536}, "Not for X: m_640x480: vertical total 65536 is past X's 16 bits\n"},
+        {{499.9, 640, 656, 752, 800, 480, 490, 492, 525}, "Not for X: m_640x480: the clock rounds to 0 kHz\n"},
+        {{4294967296.0, 640, 656, 752, 800, 480, 490, 492, 525},
+         "Not for X: m_640x480: the clock is past X's 4294.97 MHz\n"},
+        {{500, 640, 656, 752, 800, 480, 490, 492, 525}, ""},
+        {{4294967295.0, 65535, 65535, 65535, 65535, 480, 490, 492, 525}, ""},
+    };
+    for (const char* option : {"modeline", "xrandr"})
+        for (const auto& row : table) {
+            std::ostringstream out, err;
+            ModeWriter writer(out, err, syntax(option));
+            for (const ScanLine& line : vbe_scan_lines(SolvedMode{row.timing, GIVEN_PIXEL | GIVEN_VERT, false},
+                                                       ScanLimits{}, SyncRule::negative))
+                writer.write(KIND_VBE, "m", line);
+            EXPECT_EQ(err.str(), row.err) << option;
+            EXPECT_EQ(writer.failed(), *row.err != 0) << option;
+            EXPECT_EQ(out.str().empty(), *row.err != 0) << option;
+            // A clock that is printed is fixed-point: X's parsers take no exponent.
+            const std::string clock = out.str().empty() ? "" : out.str().substr(out.str().find("\" ") + 2);
+            EXPECT_EQ(clock.substr(0, clock.find(' ')).find('e'), std::string::npos) << out.str();
+        }
+}
+
 TEST(LineSyntax, TheEdidCollectsUntilTheEndAndTakesEveryNameOnce)
 {
     std::ostringstream text;
-    ModeWriter writer(text, syntax("edid"));
+    ModeWriter writer(text, text, syntax("edid"));
     EXPECT_TRUE(writer.syntax().binary);
     write_vbe(writer, vga);
     write_vbe(writer, vga);  // same name: left out
@@ -82,7 +113,7 @@ TEST(LineSyntax, TheEdidCollectsUntilTheEndAndTakesEveryNameOnce)
 TEST(LineSyntax, AnEdidWithNothingItCanHoldIsAnError)
 {
     std::ostringstream text;
-    ModeWriter writer(text, syntax("edid"));
+    ModeWriter writer(text, text, syntax("edid"));
     EXPECT_EQ(writer.finish(EdidMonitor{}), "No mode fits in an EDID");
     EXPECT_EQ(text.str(), "");
 }

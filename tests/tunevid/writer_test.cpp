@@ -22,7 +22,7 @@ struct Printed {
     SyncRule sync;
 
     explicit Printed(bool sync_vga = true, const LineSyntax& syntax = numbered_syntax())
-        : writer(text, syntax), sync(sync_vga ? SyncRule::vga : SyncRule::negative)
+        : writer(text, text, syntax), sync(sync_vga ? SyncRule::vga : SyncRule::negative)
     {
     }
     void vbe(const std::string& prefix, const ModeTiming& timing, std::uint32_t given, bool interlace = false)

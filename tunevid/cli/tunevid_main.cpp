@@ -2,6 +2,9 @@
 // error line that ends a run.
 #include "cli/tunevid_main.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "cli/catalogue_run.h"
 #include "cli/command_line.h"
 #include "cli/explicit_size_run.h"
@@ -11,7 +14,8 @@
 
 namespace {
 
-std::optional<std::string> run(const CommandLine& command_line, std::ostream& out, bool out_is_terminal)
+// The run's error line, if any; writer failures are counted on the writer.
+std::optional<std::string> run(const CommandLine& command_line, ModeWriter& writer, bool out_is_terminal)
 {
     const LineSyntax& syntax = *command_line.syntax;
     // Binary data on a terminal is noise at best and terminal commands at
@@ -20,12 +24,27 @@ std::optional<std::string> run(const CommandLine& command_line, std::ostream& ou
         return std::string("EDID not written to a terminal");
     if (syntax.binary && command_line.sizes.empty())
         return std::string("No size for the EDID");
-    ModeWriter writer(out, syntax);
     if (command_line.sizes.empty())
         catalogue_run(writer, command_line);
     else if (auto error = explicit_size_run(writer, command_line.monitor, command_line.sizes))
         return error;
     return writer.finish(monitor_facts(command_line.monitor));
+}
+
+// Output that does not arrive is a failed run, whatever was computed: the
+// last write and the flush are checked like any step. errno is cleared
+// before the output begins, so a reason found afterwards is the write's.
+int end_run(std::ostream& out, std::ostream& err, std::optional<std::string> error, bool failed)
+{
+    out.flush();
+    const int write_error = errno;
+    if (!error && !out)
+        error = std::string("Output not written") + (write_error ? std::string(": ") + std::strerror(write_error) : "");
+    if (error) {
+        err << *error << std::endl;
+        return 1;
+    }
+    return failed ? 1 : 0;
 }
 
 }  // namespace
@@ -34,17 +53,16 @@ int tunevid_main(const std::vector<std::string>& args, std::ostream& out, std::o
                  bool out_is_terminal)
 {
     if (args.size() < 2) {
+        errno = 0;
         write_usage(out);
+        end_run(out, err, std::nullopt, false);
         return 1;
     }
     CommandLine command_line;
     auto error = read_command_line(args, command_line);
+    ModeWriter writer(out, err, *command_line.syntax);
+    errno = 0;
     if (!error)
-        error = run(command_line, out, out_is_terminal);
-    out.flush();
-    if (error) {
-        err << *error << std::endl;
-        return 1;
-    }
-    return 0;
+        error = run(command_line, writer, out_is_terminal);
+    return end_run(out, err, error, writer.failed());
 }

@@ -23,8 +23,9 @@ void write_internal(std::ostream& out, const ModeLine& line, std::int32_t)
     out << " */\n";
 }
 
-constexpr LineSyntax numbered{"", "", ReportHeader::plain, "", true, false, write_numbered, nullptr};
-constexpr LineSyntax internal{"", "", ReportHeader::internal, "\n", false, false, write_internal, nullptr};
+constexpr LineSyntax numbered{"", "", ReportHeader::plain, "", true, false, write_numbered, nullptr, "", false, nullptr};
+constexpr LineSyntax internal{"", "", ReportHeader::internal, "\n", false, false, write_internal, nullptr, "", false,
+                              nullptr};
 
 }  // namespace
 

@@ -34,6 +34,13 @@ struct LineSyntax {
     // Prints one line (number: its key's number when numbered). Empty for a
     // collecting syntax.
     void (*write)(std::ostream& out, const ModeLine& line, std::int32_t number);
+    // Why the syntax cannot state a line its consumer would misread or
+    // refuse, or nothing. Such a line is left out and named on standard
+    // error after left_out_lead; where left_out_fails, the run then ends
+    // with status 1.
+    std::optional<std::string> (*refuse)(const ModeLine& line);
+    const char* left_out_lead;
+    bool left_out_fails;
     // A collecting syntax's output, from all its lines in the order written;
     // the error line when there is nothing it can write.
     std::optional<std::string> (*end)(std::ostream& out, const std::vector<ModeLine>& lines,

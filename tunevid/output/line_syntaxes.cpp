@@ -10,11 +10,11 @@ namespace {
 
 constexpr std::array table = {
     LineSyntax{"modeline", "Print xorg.conf Modeline entries", ReportHeader::plain, "", false, false,
-               write_modeline, nullptr},
+               write_modeline, refuse_for_x, "Not for X", true, nullptr},
     LineSyntax{"xrandr", "Print xrandr --newmode commands", ReportHeader::plain, "", false, false, write_xrandr,
-               nullptr},
+               refuse_for_x, "Not for X", true, nullptr},
     LineSyntax{"edid", "Write the modes of the sizes as an EDID file", ReportHeader::plain, "", false, true,
-               nullptr, write_edid},
+               nullptr, nullptr, "Not in the EDID", false, write_edid},
 };
 
 }  // namespace

@@ -8,6 +8,12 @@ void ModeWriter::write(WriterKind kind, const std::string& prefix, const ScanLin
     ModeLine named = name_line(kind, prefix, line);
     if (!names_.insert(named.name).second)
         return;
+    if (syntax_->refuse)
+        if (const auto why = syntax_->refuse(named)) {
+            const std::string message = std::string(syntax_->left_out_lead) + ": " + named.name + ": " + *why;
+            syntax_->left_out_fails ? fail(message) : note(message);
+            return;
+        }
     if (!syntax_->write) {
         collected_.push_back(std::move(named));
         return;
@@ -16,6 +22,18 @@ void ModeWriter::write(WriterKind kind, const std::string& prefix, const ScanLin
     if (syntax_->numbered)
         ++count_;
     syntax_->write(*out_, named, count_);
+}
+
+void ModeWriter::note(const std::string& message)
+{
+    out_->flush();
+    *err_ << message << '\n' << std::flush;
+}
+
+void ModeWriter::fail(const std::string& message)
+{
+    failed_ = true;
+    note(message);
 }
 
 std::optional<std::string> ModeWriter::finish(const EdidMonitor& monitor)

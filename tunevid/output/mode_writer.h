@@ -16,22 +16,35 @@
 
 class ModeWriter {
 public:
-    ModeWriter(std::ostream& out, const LineSyntax& syntax) : out_(&out), syntax_(&syntax) {}
+    // Lines go to out; the lines that name what was left out go to err, each
+    // after out is flushed, so that a terminal shows them where they belong.
+    ModeWriter(std::ostream& out, std::ostream& err, const LineSyntax& syntax)
+        : out_(&out), err_(&err), syntax_(&syntax)
+    {
+    }
 
     // Nothing is written when the line's name was written before in this run.
     void write(WriterKind kind, const std::string& prefix, const ScanLine& line);
+
+    // One line on err for something the run leaves out; a failure ends the
+    // run with status 1, a note does not.
+    void fail(const std::string& message);
+    void note(const std::string& message);
 
     // After the last line: a collecting syntax writes its output now. The
     // error line when it has nothing it can write.
     std::optional<std::string> finish(const EdidMonitor& monitor);
 
+    bool failed() const { return failed_; }
     const LineSyntax& syntax() const { return *syntax_; }
     std::ostream& out() const { return *out_; }
 
 private:
     std::ostream* out_;
+    std::ostream* err_;
     const LineSyntax* syntax_;
     std::int32_t count_ = 0;
     std::set<std::string> names_;
     std::vector<ModeLine> collected_;
+    bool failed_ = false;
 };

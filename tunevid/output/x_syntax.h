@@ -1,9 +1,16 @@
 // The X syntaxes: xorg.conf Modeline entries and xrandr commands.
 #pragma once
 
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "output/mode_line.h"
+
+// X counts sizes and totals in 16 bits, and a clock in whole kHz (Modeline)
+// and 32-bit Hz (RandR): a line past them is refused. So a clock that is
+// printed is between 0.0005 and 4294.97 MHz, never in exponent form.
+std::optional<std::string> refuse_for_x(const ModeLine& line);
 
 void write_modeline(std::ostream& out, const ModeLine& line, std::int32_t number);
 void write_xrandr(std::ostream& out, const ModeLine& line, std::int32_t number);
