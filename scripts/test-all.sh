@@ -10,6 +10,8 @@ packages=(cmake g++ binutils make libgtest-dev libx86emu-dev dosbox clang libcla
 packages+=(python3 man-db groff-base dpkg-dev file lintian)
 # the browser page and its tests: Debian's emscripten, headless Chromium driven by selenium
 packages+=(emscripten chromium chromium-driver python3-selenium)
+# tunevid.exe: Debian's MinGW-w64 cross compiler, and wine for its tests
+packages+=(mingw-w64 wine64)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -31,8 +33,14 @@ web_node_path=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 NODE_PATH=$web_node_path emcmake cmake -S . -B build/web >/dev/null
 NODE_PATH=$web_node_path cmake --build build/web -j "$jobs"
 
+# tunevid.exe, cross-built as the README says (in build/windows here); both
+# builds below run its wine tests (ctest -L wine) on it.
+cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
+cmake --build build/windows --target tunevid -j "$jobs"
+
 for variant in release sanitize; do
-  flags=(-DREQUIRE_TEST_TOOLS=ON "-DWEB_PAGE_DIR=$PWD/build/web/web")
+  flags=(-DREQUIRE_TEST_TOOLS=ON "-DWEB_PAGE_DIR=$PWD/build/web/web"
+         "-DWINDOWS_TUNEVID_EXE=$PWD/build/windows/bin/tunevid.exe")
   if [ "$variant" = sanitize ]; then
     flags+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON)
   else

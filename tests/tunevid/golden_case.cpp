@@ -1,6 +1,7 @@
 #include "golden_case.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <stdexcept>
 
@@ -44,4 +45,21 @@ std::vector<std::filesystem::path> golden_case_files(const std::filesystem::path
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
+}
+
+std::vector<std::string> golden_case_names(const std::filesystem::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& file : golden_case_files(dir))
+        names.push_back(file.filename().string());
+    return names;
+}
+
+std::string golden_test_name(const std::string& file_name)
+{
+    std::string name = std::filesystem::path(file_name).stem().string();
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
 }

@@ -19,3 +19,9 @@ struct GoldenCase {
 
 GoldenCase read_golden_case(const std::filesystem::path& file);
 std::vector<std::filesystem::path> golden_case_files(const std::filesystem::path& dir);
+
+// The same as file names ("clock_cleared.case"), the parameters of a suite
+// of cases, and a test name for one: its stem, every character but a letter
+// or a digit made '_'.
+std::vector<std::string> golden_case_names(const std::filesystem::path& dir);
+std::string golden_test_name(const std::string& file_name);

@@ -40,14 +40,6 @@ protected:
     GoldenCase load() const { return read_golden_case(std::filesystem::path(GOLDEN_DIR) / GetParam()); }
 };
 
-std::vector<std::string> case_files()
-{
-    std::vector<std::string> names;
-    for (const auto& file : golden_case_files(GOLDEN_DIR))
-        names.push_back(file.filename().string());
-    return names;
-}
-
 void expect_case(const GoldenCase& c, const Outcome& o)
 {
     EXPECT_EQ(o.out, c.out);
@@ -67,15 +59,7 @@ TEST_P(Golden, AsProcess)
     expect_case(c, run_process(c.args));
 }
 
-std::string case_name(const testing::TestParamInfo<std::string>& info)
-{
-    std::string name = std::filesystem::path(info.param).stem().string();
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, Golden, testing::ValuesIn(case_files()), case_name);
+INSTANTIATE_TEST_SUITE_P(Cases, Golden, testing::ValuesIn(golden_case_names(GOLDEN_DIR)),
+                         [](const auto& info) { return golden_test_name(info.param); });
 
 }  // namespace
