@@ -593,7 +593,7 @@ class FullDisk : public BootFloppy, public testing::WithParamInterface<FullDiskC
   static void kernel_to_a_page_boundary(BootFloppy& t) {
     const std::string image = read_bytes(t.boot);
     auto word = [&](size_t at) { return size_t(uint8_t(image[at]) | uint8_t(image[at + 1]) << 8); };
-    const size_t data = (word(14) + image[16] * word(22)) * 512 + word(17) * 32;
+    const size_t data = (word(14) + uint8_t(image[16]) * word(22)) * 512 + word(17) * 32;
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     t.mtools.put(t.boot, std::string((data + page - 1) / page * page - data, 'k'), "KERNEL.SYS");
   }
