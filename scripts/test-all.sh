@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ binutils make libgtest-dev libx86emu-dev dosbox clang libclang-rt-14-dev mtools dosfstools xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils edid-decode)
+# the floppy tests as root: a tmpfs that fills up, loop devices, a mounted ext2
+packages+=(mount util-linux e2fsprogs)
 # the install and package tests: man page, Debian package, lintian
 packages+=(python3 man-db groff-base dpkg-dev file lintian)
 # the browser page and its tests: Debian's emscripten, headless Chromium driven by selenium

@@ -47,6 +47,11 @@ void Mtools::put(const fs::path& image, const std::string& bytes, const std::str
   if (o.status != 0) throw std::runtime_error("mcopy failed: " + o.err);
 }
 
+void Mtools::make_directory(const fs::path& image, const std::string& dos_path) const {
+  ChildResult o = mtools("mmd", {"-i", image.string(), "::/" + dos_path});
+  if (o.status != 0) throw std::runtime_error("mmd failed: " + o.err);
+}
+
 ChildResult Mtools::attributes(const fs::path& image, const std::string& flags, const std::string& dos_path) const {
   std::vector<std::string> args = {"-i", image.string()};
   if (!flags.empty()) args.push_back(flags);

@@ -32,6 +32,7 @@ class Mtools {
   // A file's bytes; nullopt when it is not there.
   std::optional<std::string> file(const std::filesystem::path& image, const std::string& dos_path) const;
   void put(const std::filesystem::path& image, const std::string& bytes, const std::string& dos_path) const;
+  void make_directory(const std::filesystem::path& image, const std::string& dos_path) const;
   ChildResult attributes(const std::filesystem::path& image, const std::string& flags, const std::string& dos_path) const;
 
  private:

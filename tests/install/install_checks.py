@@ -182,11 +182,15 @@ def installed_floppy(args, pieces):
     if "floppy-command" not in pieces or "floppy-image" not in pieces:
         raise Skip("this build has no floppy command or no floppy image")
     mdir = need("mdir", "mtools")
+    mcopy = need("mcopy", "mtools")
     prefix = staged_prefix(args)
     with tempfile.TemporaryDirectory() as tmp:
-        out = Path(tmp) / "out.img"
-        run([prefix / "bin/tunevid-floppy", prefix / "share/tunevid-kit/dos/tunevid-kit.img", out,
-             "DEVICE=A:\\QUIETCON.EXE"])
+        # The kit's image with a stand-in DOS kernel file counts as a boot floppy.
+        boot, kernel, out = Path(tmp) / "boot.img", Path(tmp) / "KERNEL.SYS", Path(tmp) / "out.img"
+        shutil.copyfile(prefix / "share/tunevid-kit/dos/tunevid-kit.img", boot)
+        kernel.write_bytes(b"a stand-in kernel")
+        run([mcopy, "-i", boot, kernel, "::/KERNEL.SYS"])
+        run([prefix / "bin/tunevid-floppy", boot, out, "DEVICE=A:\\QUIETCON.EXE"])
         listing = run([mdir, "-b", "-i", out, "::/"]).stdout
         for name in ("HWPOKE.EXE", "QUIETCON.EXE", "CONFIG.SYS"):
             if f"::/{name}" not in listing:
