@@ -4,8 +4,9 @@
 
 #include <string_view>
 
-#include "cli/presets.h"
 #include "cli/option_value_parsers.h"
+#include "cli/presets.h"
+#include "cli/range_presets.h"
 
 namespace {
 
@@ -41,6 +42,18 @@ void apply_preset(const Preset& preset, CommandLine& cl)
     m.prefix = preset.prefix;
 }
 
+// A range preset replaces the monitor's ranges; the first range's formats
+// stand for the monitor where one format is shown.
+void apply_range_preset(const RangePreset& preset, CommandLine& cl)
+{
+    Monitor& m = cl.monitor;
+    m.ranges = preset_ranges(preset);
+    m.request.set_horz(range_horizontal_format(m.ranges.front()));
+    m.request.set_vert(range_vertical_format(m.ranges.front()));
+    cl.horz_set = cl.vert_set = true;
+    m.prefix = preset.name;
+}
+
 // The last syntax option wins; an internal option keeps restricting the
 // report to its part whatever syntax a later option chooses.
 void choose_internal(CommandLine& cl, bool& part)
@@ -55,6 +68,11 @@ bool apply_flag(const std::string& arg, CommandLine& cl)
     for (const Preset& preset : presets())
         if (is_option(arg, preset.name)) {
             apply_preset(preset, cl);
+            return true;
+        }
+    for (const RangePreset& preset : range_presets())
+        if (is_option(arg, preset.name)) {
+            apply_range_preset(preset, cl);
             return true;
         }
     for (const LineSyntax& syntax : optional_syntaxes())
@@ -75,7 +93,7 @@ bool apply_flag(const std::string& arg, CommandLine& cl)
     return true;
 }
 
-enum class ValueOption { none, fh, fv, p, h, v, pmin, hmin, vmin, vmax };
+enum class ValueOption { none, fh, fv, p, h, v, pmin, hmin, hmax, vmin, vmax, range };
 
 ValueOption value_option(const std::string& arg)
 {
@@ -83,6 +101,7 @@ ValueOption value_option(const std::string& arg)
         {"fh", ValueOption::fh},     {"fv", ValueOption::fv},     {"p", ValueOption::p},
         {"h", ValueOption::h},       {"v", ValueOption::v},       {"pmin", ValueOption::pmin},
         {"hmin", ValueOption::hmin}, {"vmin", ValueOption::vmin}, {"vmax", ValueOption::vmax},
+        {"hmax", ValueOption::hmax}, {"range", ValueOption::range},
     };
     for (const auto& [name, option] : names)
         if (is_option(arg, name))
@@ -115,9 +134,22 @@ std::optional<std::string> apply_value(ValueOption option, const std::string& va
     case ValueOption::h: request.set_horz_clock(parse_clock_value(value) * 1000); break;
     case ValueOption::v: request.set_vert_clock(parse_clock_value(value)); break;
     case ValueOption::pmin: limits.pixel_clock_min = parse_clock_value(value) * 1000000; break;
-    case ValueOption::hmin: limits.horz_clock_min = parse_clock_value(value) * 1000; break;
-    case ValueOption::vmin: limits.vert_clock_min = parse_clock_value(value); break;
-    case ValueOption::vmax: limits.vert_clock_max = parse_clock_value(value); break;
+    case ValueOption::hmin: limits.horz_clock_min = cl.monitor.narrowed.h_min = parse_clock_value(value) * 1000; break;
+    case ValueOption::vmin: limits.vert_clock_min = cl.monitor.narrowed.v_min = parse_clock_value(value); break;
+    case ValueOption::vmax: limits.vert_clock_max = cl.monitor.narrowed.v_max = parse_clock_value(value); break;
+    case ValueOption::hmax: cl.monitor.horz_clock_max = cl.monitor.narrowed.h_max = parse_clock_value(value) * 1000; break;
+    case ValueOption::range: {
+        const auto range = parse_range(value, error);
+        if (!range)
+            return error;
+        if (cl.monitor.ranges.empty()) {
+            request.set_horz(range_horizontal_format(*range));
+            request.set_vert(range_vertical_format(*range));
+            cl.horz_set = cl.vert_set = true;
+        }
+        cl.monitor.ranges.push_back(*range);
+        break;
+    }
     case ValueOption::none: break;
     }
     return std::nullopt;
@@ -130,6 +162,11 @@ std::optional<std::string> read_command_line(const std::vector<std::string>& arg
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool has_value = i + 1 < args.size();
+        // Where a short option for help would take a value, it is the clock.
+        if (arg == "--help" || arg == "/?" || (arg == "-h" && !has_value)) {
+            cl.help = true;
+            return std::nullopt;
+        }
         if (apply_flag(arg, cl))
             continue;
         // A value option takes the next argument whatever it looks like; as
@@ -145,7 +182,8 @@ std::optional<std::string> read_command_line(const std::vector<std::string>& arg
         }
         return "Unknow option " + arg;
     }
-    if (cl.monitor.request.given == 0)
+    // A range monitor chooses its clocks inside its ranges.
+    if (cl.monitor.request.given == 0 && cl.monitor.ranges.empty())
         return std::string("No clock contrains");
     // A format no option has set describes nothing to solve or to restate.
     if (!cl.horz_set)

@@ -19,6 +19,7 @@ struct CommandLine {
     bool internal_vbe = false;
     bool horz_set = false;
     bool vert_set = false;
+    bool help = false;  // --help, /? or a last -h: the help text, nothing else
     // From the first argument that begins with a digit to the last: the
     // sizes, not read as options.
     std::span<const std::string> sizes;

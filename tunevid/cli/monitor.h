@@ -3,9 +3,12 @@
 // every mode name begins with.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "timing/mode_request.h"
+#include "timing/monitor_range.h"
 #include "timing/scan_limits.h"
 #include "timing/sync_polarity.h"
 
@@ -14,4 +17,24 @@ struct Monitor {
     ScanLimits limits;
     SyncRule sync = SyncRule::negative;
     std::string prefix = "test";
+    // A fixed-frequency monitor: its ranges, the first that can show a size
+    // being used. Each brings its own formats, polarities and bounds.
+    std::vector<MonitorRange> ranges;
+    std::optional<double> horz_clock_max;  // Hz; given, it makes the limits hard
+    // The bounds the limit options gave, which narrow every range.
+    ScanBounds narrowed;
 };
+
+// Whether no mode outside the monitor's bounds may be printed: a range
+// monitor, or one with a highest line rate.
+inline bool has_hard_bounds(const Monitor& monitor)
+{
+    return !monitor.ranges.empty() || monitor.horz_clock_max;
+}
+
+// The bounds of a monitor without ranges but with a highest line rate: its
+// limits, all of them hard.
+ScanBounds limit_bounds(const Monitor& monitor);
+
+// A range's bounds narrowed by the limit options.
+ScanBounds range_bounds(const Monitor& monitor, const MonitorRange& range);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -96,5 +97,117 @@ std::optional<DisplaySize> parse_size(const std::string& text, std::string& erro
         error = "Invalid size " + text;
         return std::nullopt;
     }
-    return DisplaySize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+    DisplaySize size{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), std::nullopt};
+    // "@" and a number ask for a refresh; any other text after the height is
+    // ignored, as it always was.
+    if (in.peek() == '@') {
+        const std::string rest = text.substr(static_cast<std::size_t>(in.tellg()) + 1);
+        if (!rest.empty() && (is_digit(rest[0]) || rest[0] == '.' || rest[0] == '+' || rest[0] == '-')) {
+            const double hz = parse_clock_value(rest);
+            if (!(hz > 0) || !std::isfinite(hz)) {
+                error = "Invalid refresh " + text;
+                return std::nullopt;
+            }
+            size.refresh = hz;
+        }
+    }
+    return size;
+}
+
+namespace {
+
+// One decimal number, the whole of the text but for blanks around it.
+std::optional<double> strict_number(const std::string& raw)
+{
+    const auto first = raw.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::nullopt;
+    const std::string text = raw.substr(first, raw.find_last_not_of(" \t") - first + 1);
+    // strtod would also take hexadecimal, inf and nan.
+    if (text.find_first_not_of("0123456789.eE+-") != std::string::npos)
+        return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts(1);
+    for (char c : text)
+        if (c == separator)
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    return parts;
+}
+
+bool whole(double value)
+{
+    return value >= 0 && value <= 4294967295.0 && value == std::floor(value);
+}
+
+}  // namespace
+
+std::optional<MonitorRange> parse_range(const std::string& text, std::string& error)
+{
+    const auto fail = [&](const char* why) -> std::optional<MonitorRange> {
+        error = "Invalid range " + text + ": " + why;
+        return std::nullopt;
+    };
+    const std::vector<std::string> fields = split(text, ',');
+    if (fields.size() != 14)
+        return fail("expected HFREQMIN-HFREQMAX, VFREQMIN-VFREQMAX, HFP, HSYNC, HBP, VFP, VSYNC, VBP, "
+                    "HSYNCPOL, VSYNCPOL, PROGMIN, PROGMAX, INTMIN, INTMAX");
+    double value[16];
+    int n = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::vector<std::string> parts = i < 2 ? split(fields[i], '-') : std::vector<std::string>{fields[i]};
+        if (parts.size() != (i < 2 ? 2u : 1u))
+            return fail(i == 0 ? "the line rates are not MIN-MAX" : "the frame rates are not MIN-MAX");
+        for (const std::string& part : parts) {
+            const auto number = strict_number(part);
+            if (!number)
+                return fail("a field is not a number");
+            value[n++] = *number;
+        }
+    }
+    MonitorRange r{};
+    ScanBounds& b = r.bounds;
+    b.h_min = value[0];
+    b.h_max = value[1];
+    b.v_min = value[2];
+    b.v_max = value[3];
+    r.h_front = value[4];
+    r.h_sync = value[5];
+    r.h_back = value[6];
+    r.v_front = value[7];
+    r.v_sync = value[8];
+    r.v_back = value[9];
+    if (!(b.h_min > 0 && b.h_min <= b.h_max))
+        return fail("the line rates are not a range above 0");
+    if (!(b.v_min > 0 && b.v_min <= b.v_max))
+        return fail("the frame rates are not a range above 0");
+    if (r.h_front < 0 || r.h_back < 0 || r.v_front < 0 || r.v_back < 0 || !(r.h_sync > 0) || !(r.v_sync > 0))
+        return fail("a porch is negative or a sync is not longer than 0");
+    if (!((r.h_front + r.h_sync) + r.h_back < 1e6 / b.h_max))
+        return fail("porches and sync take the whole line");
+    if (!((r.v_front + r.v_sync) + r.v_back < 1e3 / b.v_max))
+        return fail("porches and sync take the whole frame");
+    if ((value[10] != 0 && value[10] != 1) || (value[11] != 0 && value[11] != 1))
+        return fail("a polarity is not 0 or 1");
+    for (int i = 12; i < 16; ++i)
+        if (!whole(value[i]))
+            return fail("a line count is not a whole number");
+    r.hsync_positive = value[10] == 1;
+    r.vsync_positive = value[11] == 1;
+    b.progressive_min = static_cast<std::uint32_t>(value[12]);
+    b.progressive_max = static_cast<std::uint32_t>(value[13]);
+    b.interlaced_min = static_cast<std::uint32_t>(value[14]);
+    b.interlaced_max = static_cast<std::uint32_t>(value[15]);
+    if (b.progressive_min > b.progressive_max || b.interlaced_min > b.interlaced_max)
+        return fail("a line window ends before it begins");
+    return r;
 }

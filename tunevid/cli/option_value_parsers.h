@@ -6,6 +6,7 @@
 #include <string>
 
 #include "timing/axis_format.h"
+#include "timing/monitor_range.h"
 
 // A clock or limit value: optional leading white space, sign, digits with an
 // optional decimal point, optional exponent; the rest is ignored and a text
@@ -19,7 +20,16 @@ std::optional<AxisFormat> parse_format(const std::string& text, std::string& err
 struct DisplaySize {
     std::uint32_t width;
     std::uint32_t height;
+    std::optional<double> refresh;  // Hz, from "@HZ"
 };
 
-// "WxH". On failure the message line is in error.
+// "WxH", or "WxH@HZ" for a refresh of its own; other text after the height
+// is ignored. On failure the message line is in error.
 std::optional<DisplaySize> parse_size(const std::string& text, std::string& error);
+
+// A monitor range as monitor tables write it: "HFREQMIN-HFREQMAX,
+// VFREQMIN-VFREQMAX, HFP, HSYNC, HBP, VFP, VSYNC, VBP, HSYNCPOL, VSYNCPOL,
+// PROGMIN, PROGMAX, INTMIN, INTMAX" (Hz, Hz, µs, ms, 1 for a positive sync,
+// the lines shown progressive and interlaced; 0 0 for no interlace). On
+// failure the message line is in error.
+std::optional<MonitorRange> parse_range(const std::string& text, std::string& error);

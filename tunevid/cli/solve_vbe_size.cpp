@@ -2,16 +2,17 @@
 #include "cli/solve_vbe_size.h"
 
 #include "cli/vbe_and_vga_step_sets.h"
-#include "cli/write_solved.h"
 #include "timing/solve_for_size.h"
 
-void solve_vbe_size(ModeWriter& writer, const Monitor& monitor, std::uint32_t width, std::uint32_t height)
+WrittenLines solve_vbe_size(ModeWriter& writer, const Monitor& monitor, std::uint32_t width, std::uint32_t height,
+                            const std::string& suffix)
 {
     const std::uint32_t g = monitor.request.given;
     if (g != GIVEN_PIXEL && g != GIVEN_HORZ && g != GIVEN_VERT)
-        return;
+        return {};
     ModeRequest copy = monitor.request;
     set_vbe_steps(copy);
     if (const SizeSolution s = solve_for_size(copy, width, height); s.mode)
-        write_solved(writer, monitor, KIND_VBE, *s.mode);
+        return write_solved(writer, monitor, KIND_VBE, *s.mode, suffix);
+    return {};
 }

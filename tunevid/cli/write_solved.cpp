@@ -1,16 +1,66 @@
-// The scan policy of the kind, then the writer, line by line.
+// The scan policy of the kind, the monitor's hard bounds, then the writer,
+// line by line.
 #include "cli/write_solved.h"
 
+#include "output/line_text.h"
 #include "timing/vbe_scan_policy.h"
 #include "timing/vga_scan_policy.h"
 
-void write_solved(ModeWriter& writer, const Monitor& monitor, WriterKind kind, const SolvedMode& mode)
+WrittenLines write_solved(ModeWriter& writer, const Monitor& monitor, WriterKind kind, const SolvedMode& mode,
+                          const std::string& suffix)
 {
-    if (kind == KIND_VBE) {
-        for (const ScanLine& line : vbe_scan_lines(mode, monitor.limits, monitor.sync))
-            writer.write(kind, monitor.prefix, line);
-        return;
+    std::vector<ScanLine> lines;
+    if (kind == KIND_VBE)
+        lines = vbe_scan_lines(mode, monitor.limits, monitor.sync);
+    else if (const auto line = vga_scan_line(mode, monitor.limits, monitor.sync))
+        lines.push_back(*line);
+    WrittenLines written;
+    for (const ScanLine& line : lines) {
+        if (monitor.limits.hard && !within(*monitor.limits.hard, line)) {
+            written.outside.push_back(line);
+            continue;
+        }
+        ++written.inside;
+        writer.write(kind, monitor.prefix, line, suffix);
     }
-    if (const auto line = vga_scan_line(mode, monitor.limits, monitor.sync))
-        writer.write(kind, monitor.prefix, *line);
+    return written;
+}
+
+namespace {
+
+std::string window(double low, double high, double unit, const char* name)
+{
+    std::string text = general_text(low / unit);
+    if (high > low)
+        text.append("-").append(general_text(high / unit));
+    return text.append(" ").append(name);
+}
+
+}  // namespace
+
+std::string outside_reason(const ScanLine& line, const ScanBounds& b)
+{
+    const std::uint64_t drawn = static_cast<std::uint64_t>(line.timing.v_display) * (line.doublescan ? 2 : 1);
+    std::string why = "line rate " + general_text(line.h_rate / 1000) + " kHz, " +
+                      (line.interlaced ? "field rate " : "frame rate ") + general_text(line.v_rate) + " Hz, " +
+                      std::to_string(drawn) + (line.interlaced ? " lines interlaced" : " lines") +
+                      "; the monitor takes " + window(b.h_min, b.h_max, 1000, "kHz") + ", " +
+                      window(b.v_min, b.v_max, 1, "Hz");
+    if (!lines_within(b, drawn, line.interlaced)) {
+        const bool interlace = line.interlaced;
+        const std::uint32_t low = interlace ? b.interlaced_min : b.progressive_min;
+        const std::uint32_t high = interlace ? b.interlaced_max : b.progressive_max;
+        why += interlace && high == 0 ? ", no interlace"
+                                      : ", " + std::to_string(low) + "-" + std::to_string(high) +
+                                            (interlace ? " lines interlaced" : " lines");
+    }
+    return why;
+}
+
+void note_outside(ModeWriter& writer, const Monitor& monitor, WriterKind kind, const WrittenLines& written,
+                  const std::string& suffix)
+{
+    for (const ScanLine& line : written.outside)
+        writer.note("Not shown: " + name_line(kind, monitor.prefix, line, suffix).name + ": " +
+                    outside_reason(line, *monitor.limits.hard));
 }

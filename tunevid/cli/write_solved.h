@@ -1,11 +1,29 @@
 // A solved mode on its way to the writer: through the scan policy of its
-// kind, each line it decides named and written.
+// kind, each line it decides named and written, except, on a monitor with
+// hard bounds, a line outside them.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "cli/monitor.h"
 #include "output/mode_writer.h"
 #include "timing/solved_mode.h"
 
+struct WrittenLines {
+    int inside = 0;                 // lines within the bounds, written or repeated names
+    std::vector<ScanLine> outside;  // left out
+};
+
 // KIND_VBE: up to three lines; a VGA kind: one line, none for an interlaced
-// mode.
-void write_solved(ModeWriter& writer, const Monitor& monitor, WriterKind kind, const SolvedMode& mode);
+// mode. The policy keeps to monitor.limits (and its hard bounds, if any).
+WrittenLines write_solved(ModeWriter& writer, const Monitor& monitor, WriterKind kind, const SolvedMode& mode,
+                          const std::string& suffix = {});
+
+// "Not shown: NAME: ..." for every line left out, as notes.
+void note_outside(ModeWriter& writer, const Monitor& monitor, WriterKind kind, const WrittenLines& written,
+                  const std::string& suffix = {});
+
+// "line rate 29.28 kHz, frame rate 60 Hz; the monitor takes 15.5-16 kHz,
+// 43-112 Hz": why a line is outside the bounds.
+std::string outside_reason(const ScanLine& line, const ScanBounds& bounds);

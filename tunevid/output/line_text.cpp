@@ -2,10 +2,19 @@
 // prints them.
 #include "output/line_text.h"
 
+#include <sstream>
+
 void write_general(std::ostream& out, double value)
 {
     out.unsetf(std::ios::floatfield);
     out << value;
+}
+
+std::string general_text(double value)
+{
+    std::ostringstream s;
+    write_general(s, value);
+    return s.str();
 }
 
 void write_timing_text(std::ostream& out, const ModeLine& line, ScanWords words)

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "output/mode_line.h"
 
 // General notation, 6 significant digits: the stream's own default, set
 // again before every number in case a caller left it fixed or scientific.
 void write_general(std::ostream& out, double value);
+std::string general_text(double value);
 
 enum class ScanWords : std::uint8_t {
     driver,  // " interlaced", " doublescan"

@@ -22,5 +22,6 @@ struct ModeLine : ScanLine {
 
 // PREFIX_WxH for VBE modes, PREFIX_vga_WxH for VGA graphics, and
 // PREFIX_vga_textC_CWxCH for VGA text (C columns, the cell of a 25-row
-// screen), all from the line's own timings.
-ModeLine name_line(WriterKind kind, const std::string& prefix, const ScanLine& line);
+// screen), all from the line's own timings; then the suffix (a refresh asked
+// for, "_72", keeps two refreshes of one size apart).
+ModeLine name_line(WriterKind kind, const std::string& prefix, const ScanLine& line, const std::string& suffix = {});

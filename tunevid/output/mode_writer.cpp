@@ -3,9 +3,9 @@
 
 #include <utility>
 
-void ModeWriter::write(WriterKind kind, const std::string& prefix, const ScanLine& line)
+void ModeWriter::write(WriterKind kind, const std::string& prefix, const ScanLine& line, const std::string& suffix)
 {
-    ModeLine named = name_line(kind, prefix, line);
+    ModeLine named = name_line(kind, prefix, line, suffix);
     if (!names_.insert(named.name).second)
         return;
     if (syntax_->refuse)

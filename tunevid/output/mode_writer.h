@@ -24,7 +24,7 @@ public:
     }
 
     // Nothing is written when the line's name was written before in this run.
-    void write(WriterKind kind, const std::string& prefix, const ScanLine& line);
+    void write(WriterKind kind, const std::string& prefix, const ScanLine& line, const std::string& suffix = {});
 
     // One line on err for something the run leaves out; a failure ends the
     // run with status 1, a note does not.

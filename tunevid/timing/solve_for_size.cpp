@@ -58,23 +58,13 @@ SizeSolution solve_line_and_frame(const ModeRequest& r, std::uint32_t width, std
     const auto lv = frame_total(r);
     if (!lv)
         return failed(SizeFailure::out_of_range);
-    AxisTiming v{};
-    AxisFit fit = vertical_in(r, v, height, *lv);
-    if (fit == AxisFit::out_of_range)
+    SizeSolution progressive = solve_in_frame(r, width, height, *lv, false);
+    if (progressive.failure != SizeFailure::too_tall)
+        return progressive;
+    const std::uint64_t field_pair = 2 * static_cast<std::uint64_t>(*lv) + 1;
+    if (field_pair > std::numeric_limits<std::uint32_t>::max())
         return failed(SizeFailure::out_of_range);
-    const bool interlaced = fit == AxisFit::too_large;
-    if (interlaced) {
-        const std::uint64_t field_pair = 2 * static_cast<std::uint64_t>(*lv) + 1;
-        if (field_pair > std::numeric_limits<std::uint32_t>::max())
-            return failed(SizeFailure::out_of_range);
-        fit = vertical_in(r, v, height, static_cast<std::uint32_t>(field_pair));
-        if (fit != AxisFit::fits)
-            return did_not_fit(SizeFailure::too_tall, r.vert, v, fit);
-    }
-    const auto h = horizontal(r, width);
-    if (!h)
-        return failed(SizeFailure::out_of_range);
-    return solved(r, r.horz_clock * h->total, *h, v, interlaced);
+    return solve_in_frame(r, width, height, static_cast<std::uint32_t>(field_pair), true);
 }
 
 }  // namespace
@@ -136,4 +126,16 @@ SizeSolution solve_for_size(const ModeRequest& r, std::uint32_t width, std::uint
     default:
         return failed(SizeFailure::no_case);
     }
+}
+
+SizeSolution solve_in_frame(const ModeRequest& r, std::uint32_t width, std::uint32_t height, std::uint32_t frame_total,
+                            bool interlaced)
+{
+    AxisTiming v{};
+    if (const AxisFit fit = vertical_in(r, v, height, frame_total); fit != AxisFit::fits)
+        return did_not_fit(SizeFailure::too_tall, r.vert, v, fit);
+    const auto h = horizontal(r, width);
+    if (!h)
+        return failed(SizeFailure::out_of_range);
+    return solved(r, r.horz_clock * h->total, *h, v, interlaced);
 }

@@ -32,3 +32,9 @@ struct SizeSolution {
 // hold the height, an interlaced frame of twice the lines plus one is tried;
 // the mode then comes back with interlace set.
 SizeSolution solve_for_size(const ModeRequest& request, std::uint32_t width, std::uint32_t height);
+
+// The height centred in a frame of frame_total lines (a frame of two fields
+// when interlaced), the width with its own line; the pixel clock from the
+// request's line clock. What a fixed line and frame clock come to.
+SizeSolution solve_in_frame(const ModeRequest& request, std::uint32_t width, std::uint32_t height,
+                            std::uint32_t frame_total, bool interlaced);

@@ -48,13 +48,16 @@ std::vector<ScanLine> vbe_scan_lines(const SolvedMode& mode, const ScanLimits& l
     double p = timing.pixel_clock;
     bool interlaced = mode.interlace;
     bool doublescan = false;
+    // Under hard bounds a step is taken only where its line stays inside.
+    const auto line_rate_ok = [&](double rate) { return !limits.hard || line_rate_within(*limits.hard, rate); };
+    const auto frame_rate_ok = [&](double rate) { return !limits.hard || frame_rate_within(*limits.hard, rate); };
 
-    if (!interlaced && frame < limits.vert_clock_min && !vert_fixed)
+    if (!interlaced && frame < limits.vert_clock_min && !vert_fixed && frame_rate_ok(2 * frame))
         interlaced = true;
-    if (!interlaced && frame > limits.vert_clock_max && !vert_fixed)
+    if (!interlaced && frame > limits.vert_clock_max && !vert_fixed && frame_rate_ok(frame / 2))
         doublescan = true;
     if (!interlaced && !doublescan && (p < limits.pixel_clock_min || p / timing.h_total < limits.horz_clock_min) &&
-        !line_fixed) {
+        !line_fixed && line_rate_ok(2 * p / timing.h_total)) {
         p = 2 * p;
         doublescan = true;
     }
@@ -67,7 +70,8 @@ std::vector<ScanLine> vbe_scan_lines(const SolvedMode& mode, const ScanLimits& l
         return lines;
 
     // Still too slow a line rate: twice the clock over twice the lines.
-    if (doublescan && p / timing.h_total < limits.horz_clock_min && !line_fixed) {
+    if (doublescan && p / timing.h_total < limits.horz_clock_min && !line_fixed &&
+        line_rate_ok(2 * p / timing.h_total)) {
         p = 2 * p;
         line.pixel_clock = p;
         if (!double_axis(line.v_display, line.v_sync_start, line.v_sync_end, line.v_total))

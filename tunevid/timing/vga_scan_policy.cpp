@@ -5,5 +5,7 @@ std::optional<ScanLine> vga_scan_line(const SolvedMode& mode, const ScanLimits& 
 {
     if (mode.interlace)
         return std::nullopt;
-    return scan_line(mode.timing, false, frame_rate(mode.timing) > limits.vert_clock_max, sync);
+    const double frame = frame_rate(mode.timing);
+    const bool halved_ok = !limits.hard || frame_rate_within(*limits.hard, frame / 2);
+    return scan_line(mode.timing, false, frame > limits.vert_clock_max && halved_ok, sync);
 }
