@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "cli/range_size.h"
 #include "cli/report_header.h"
 #include "cli/solve_vbe_size.h"
 #include "cli/vbe_and_vga_step_sets.h"
@@ -31,6 +32,12 @@ constexpr Size vga_text_sizes[] = {{320, 200}, {360, 200}, {640, 200}, {720, 200
 constexpr Size vga_graphics_sizes[] = {{320, 200}, {360, 200}, {320, 240}, {360, 240},
                                        {320, 400}, {360, 400}, {320, 480}, {360, 480}};
 
+// A report names what a monitor's hard bounds leave out, and goes on.
+void report_solved(ModeWriter& writer, const Monitor& monitor, WriterKind kind, const SolvedMode& mode)
+{
+    note_outside(writer, monitor, kind, write_solved(writer, monitor, kind, mode));
+}
+
 // The first clock that solves the size wins, whether or not its mode makes
 // a line (an interlaced one makes none).
 void solve_vga_size(ModeWriter& writer, const Monitor& monitor, Size size, const double* clocks, WriterKind kind)
@@ -40,7 +47,7 @@ void solve_vga_size(ModeWriter& writer, const Monitor& monitor, Size size, const
     for (const double* clock = clocks; *clock != 0; ++clock) {
         copy.set_pixel_clock(*clock);
         if (const SizeSolution s = solve_for_size(copy, size.width, size.height); s.mode) {
-            write_solved(writer, monitor, kind, *s.mode);
+            report_solved(writer, monitor, kind, *s.mode);
             return;
         }
     }
@@ -67,7 +74,7 @@ void solve_vga_graphics_clocks(ModeWriter& writer, const Monitor& monitor)
     for (const double* clock = vga_graphics_clocks; *clock != 0; ++clock) {
         copy.set_pixel_clock(*clock);
         for (const SolvedMode& mode : solve_from_clocks(copy))
-            write_solved(writer, monitor, KIND_VGA_GRAPHICS, mode);
+            report_solved(writer, monitor, KIND_VGA_GRAPHICS, mode);
     }
 }
 
@@ -76,7 +83,7 @@ void solve_vbe_clocks(ModeWriter& writer, const Monitor& monitor)
     ModeRequest copy = monitor.request;
     set_vbe_steps(copy);
     for (const SolvedMode& mode : solve_from_clocks(copy))
-        write_solved(writer, monitor, KIND_VBE, mode);
+        report_solved(writer, monitor, KIND_VBE, mode);
 }
 
 void list_vga_text_modes(ModeWriter& writer, const Monitor& monitor)
@@ -100,23 +107,40 @@ void list_vbe_modes(ModeWriter& writer, const Monitor& monitor)
 {
     for (const std::uint32_t* width = vbe_widths; *width != 0; ++width) {
         // 384 also serves the arcade height of 224 lines, before its 4:3 one.
-        if (*width == 384)
-            solve_vbe_size(writer, monitor, 384, 224);
-        solve_vbe_size(writer, monitor, *width, (3 * *width) / 4);
+        const std::uint32_t heights[] = {*width == 384 ? 224u : 0u, (3 * *width) / 4};
+        for (std::uint32_t height : heights) {
+            if (height == 0)
+                continue;
+            // A size no range can show is simply not in a range monitor's report.
+            if (!monitor.ranges.empty())
+                solve_range_size(writer, monitor, DisplaySize{*width, height, std::nullopt}, "");
+            else
+                note_outside(writer, monitor, KIND_VBE, solve_vbe_size(writer, monitor, *width, height));
+        }
     }
 }
 
 void catalogue_run(ModeWriter& writer, const CommandLine& command_line)
 {
-    const Monitor& monitor = command_line.monitor;
+    Monitor monitor = command_line.monitor;
+    if (has_hard_bounds(monitor) && monitor.ranges.empty())
+        monitor.limits.hard = limit_bounds(monitor);
     write_report_header(writer.out(), monitor, writer.syntax().header);
-    if (!command_line.internal_vbe) {
-        list_vga_text_modes(writer, monitor);
-        solve_vga_graphics_clocks(writer, monitor);
-        list_vga_graphics_modes(writer, monitor);
-    }
+    // A range monitor's VGA stages run once a range, at its lowest line rate.
+    std::vector<Monitor> vga_monitors;
+    for (const MonitorRange& range : monitor.ranges)
+        vga_monitors.push_back(range_monitor(monitor, range));
+    if (monitor.ranges.empty())
+        vga_monitors.push_back(monitor);
+    if (!command_line.internal_vbe)
+        for (const Monitor& m : vga_monitors) {
+            list_vga_text_modes(writer, m);
+            solve_vga_graphics_clocks(writer, m);
+            list_vga_graphics_modes(writer, m);
+        }
     if (!command_line.internal_vga) {
-        solve_vbe_clocks(writer, monitor);
+        if (monitor.ranges.empty())
+            solve_vbe_clocks(writer, monitor);
         list_vbe_modes(writer, monitor);
     }
     writer.out() << writer.syntax().report_end;

@@ -8,6 +8,7 @@
 #include "cli/catalogue_run.h"
 #include "cli/command_line.h"
 #include "cli/explicit_size_run.h"
+#include "cli/help.h"
 #include "cli/monitor_facts.h"
 #include "cli/usage.h"
 #include "output/mode_writer.h"
@@ -62,6 +63,10 @@ int tunevid_main(const std::vector<std::string>& args, std::ostream& out, std::o
     auto error = read_command_line(args, command_line);
     ModeWriter writer(out, err, *command_line.syntax);
     errno = 0;
+    if (!error && command_line.help) {
+        write_help(out);
+        return end_run(out, err, std::nullopt, false);
+    }
     if (!error)
         error = run(command_line, writer, out_is_terminal);
     return end_run(out, err, error, writer.failed());

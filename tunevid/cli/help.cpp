@@ -1,0 +1,49 @@
+// The options the usage text does not list, with their units, and the
+// warning every owner of a fixed-frequency monitor needs.
+#include "cli/help.h"
+
+#include <iomanip>
+#include <string>
+
+#include "cli/range_presets.h"
+#include "cli/usage.h"
+#include "output/line_syntax.h"
+
+namespace {
+
+void write_option(std::ostream& out, const std::string& option, std::string_view text)
+{
+    out << '\t' << std::left << std::setw(17) << option << text << '\n';
+}
+
+}  // namespace
+
+void write_help(std::ostream& out)
+{
+    write_usage(out);
+    out << "Sizes:\n";
+    write_option(out, "WxH", "A size: width, lower-case x, height");
+    write_option(out, "WxH@HZ", "A size at a frame rate of its own [Hz], carried in its name");
+    out << "Syntaxes (the last one given is used):\n";
+    write_option(out, "/internal_vga", "Quoted entries; a report keeps to its VGA part");
+    write_option(out, "/internal_vbe", "Quoted entries; a report keeps to its VBE part");
+    for (const LineSyntax& syntax : optional_syntaxes())
+        write_option(out, std::string("/").append(syntax.option), syntax.help);
+    out << "More options:\n";
+    write_option(out, "/c", "Clear the fixed clocks");
+    write_option(out, "/hmax CLOCK", "Select the maximum horizontal clock [kHz]: every limit becomes hard");
+    write_option(out, "/range TEXT", "Add a range of a fixed-frequency monitor (repeatable):");
+    out << "\t\t\t HFREQMIN-HFREQMAX, VFREQMIN-VFREQMAX, HFP, HSYNC, HBP, VFP, VSYNC, VBP,\n"
+           "\t\t\t HSYNCPOL, VSYNCPOL, PROGMIN, PROGMAX, INTMIN, INTMAX\n"
+           "\t\t\t [Hz, Hz, us, ms, 1 for positive, lines shown progressive, interlaced]\n";
+    write_option(out, "--help, -h, /?", "Show this text");
+    out << "Fixed-frequency monitors (hard ranges):\n";
+    for (const RangePreset& preset : range_presets())
+        write_option(out, std::string("/").append(preset.name), preset.description);
+    out << "Units: /p and /pmin take MHz; /h, /hmin and /hmax kHz; /v, /vmin and /vmax Hz.\n"
+           "A fixed-frequency monitor driven outside its range can be damaged. With /range, a\n"
+           "range preset or /hmax, no mode outside the range is printed, in any syntax, and\n"
+           "what is left out is named on standard error; without them the limits only steer\n"
+           "the choice of interlace, doublescan and doubled clocks.\n"
+        << std::flush;
+}
