@@ -81,9 +81,8 @@ std::optional<std::string> explicit_size_run(ModeWriter& writer, const Monitor& 
         std::string asked = std::to_string(size->width) + "x" + std::to_string(size->height);
         std::string suffix;
         if (size->refresh) {
-            // (Appended, not "_" + text: GCC 12 warns wrongly on that form.)
-            suffix.append("_").append(general_text(*size->refresh));
-            asked.append("@").append(general_text(*size->refresh));
+            suffix = "_" + general_text(*size->refresh);
+            asked += "@" + general_text(*size->refresh);
         }
         solve_size(writer, monitor, *size, asked, suffix);
     }
