@@ -119,6 +119,17 @@ bool ended(pid_t pid)
     return text.empty() || (close_paren != std::string::npos && text.compare(close_paren, 3, ") Z") == 0);
 }
 
+// A process the child started, which a kill of its group ends soon after.
+void expect_ends(pid_t grandchild)
+{
+    bool gone = false;
+    for (int i = 0; i < 200 && !(gone = ended(grandchild)); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(gone) << "process " << grandchild << " still runs";
+    if (!gone)
+        kill(grandchild, SIGKILL);
+}
+
 // The grandchild holds the pipes open after the shell is killed: only a
 // kill of the whole process group ends it.
 TEST(RunChild, DeadlineKillsTheChildAndWhatItStarted)
@@ -131,12 +142,7 @@ TEST(RunChild, DeadlineKillsTheChildAndWhatItStarted)
     std::istringstream in(r.out);
     pid_t grandchild = 0;
     ASSERT_TRUE(in >> grandchild) << r.out;
-    bool gone = false;
-    for (int i = 0; i < 200 && !(gone = ended(grandchild)); ++i)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(gone) << "sleep " << grandchild << " still runs";
-    if (!gone)
-        kill(grandchild, SIGKILL);
+    expect_ends(grandchild);
 }
 
 TEST(RunChild, NoDeadlineLetsItFinish)
@@ -169,12 +175,7 @@ TEST(Child, StopKillsAChildThatIgnoresSigterm)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(child.stop(200ms), 128 + SIGKILL);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
-    bool gone = false;
-    for (int i = 0; i < 200 && !(gone = ended(grandchild)); ++i)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(gone) << "sleep " << grandchild << " still runs";
-    if (!gone)
-        kill(grandchild, SIGKILL);
+    expect_ends(grandchild);
 }
 
 TEST(Child, WaitGivesUpAtTheDeadlineAndTheChildRunsOn)
