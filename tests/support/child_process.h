@@ -1,9 +1,14 @@
-// A program a test runs to its end: no shell, standard input from
-// /dev/null, what it prints kept, its status as the shell would give it.
+// Programs a test runs: to their end (run_child), or started, worked with
+// while they run and stopped (Child, for a server or an emulator). Either
+// way no shell, standard input from /dev/null, a process group of its own,
+// and a child that gets SIGTERM should the thread that started it end.
 #pragma once
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,8 +26,56 @@ struct ChildOptions {
     int err_fd = -1;
     // The child's working directory; this process's when empty.
     std::filesystem::path directory = {};
-    // Past it the child and everything it started get SIGKILL; zero: no limit.
+    // run_child's deadline: past it the child and everything it started get
+    // SIGKILL; zero: no limit. A Child is given its deadlines as it is waited on.
     std::chrono::milliseconds timeout{0};
+};
+
+// A started program, stopped at the latest when this object goes. What it
+// writes to a pipe is read only while it is waited on or stopped: give a
+// child that prints much an out_fd of its own.
+class Child {
+public:
+    // argv[0] is searched in PATH when it has no slash.
+    explicit Child(const std::vector<std::string>& argv, const ChildOptions& options = {});
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // False when it could not be started; start_error() says why.
+    bool started() const { return pid_ > 0; }
+    const std::string& start_error() const { return start_error_; }
+    pid_t pid() const { return pid_; }
+    // Shell-style status (128 + signal when a signal ended it), once reaped.
+    const std::optional<int>& status() const { return status_; }
+    // What it wrote to the pipes so far.
+    const std::string& out() const { return out_; }
+    const std::string& err() const { return err_; }
+
+    // Until it has ended and its pipes are closed, at most `timeout` (zero:
+    // no limit); its status, or nullopt when it still runs at the deadline.
+    std::optional<int> wait(std::chrono::milliseconds timeout);
+    // Until `condition` holds (true), the child ends or `timeout` passes
+    // (false); the condition is tried every millisecond.
+    bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+    // SIGTERM to the child, and once it ends or `grace` passes (at once
+    // when zero), SIGKILL to its whole process group; then it is reaped.
+    // Its status; a second call gives the same.
+    int stop(std::chrono::milliseconds grace = std::chrono::seconds(5));
+
+private:
+    bool exited() const;
+    void read_pipes(int poll_ms);
+    void close_pipes();
+    int reap();
+
+    pid_t pid_ = -1;
+    int out_pipe_ = -1;
+    int err_pipe_ = -1;
+    std::string out_;
+    std::string err_;
+    std::string start_error_;
+    std::optional<int> status_;
 };
 
 struct ChildResult {
@@ -34,7 +87,7 @@ struct ChildResult {
     std::string err;
 };
 
-// argv[0] is searched in PATH when it has no slash.
+// Runs argv to its end or options.timeout, whichever comes first.
 ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& options = {});
 
 // This process's environment as "NAME=value" entries, with `changes` made.

@@ -1,6 +1,6 @@
 // The child-process runner every consumer test leans on: what it keeps,
-// the statuses it gives, and that a deadline ends the child and whatever it
-// started.
+// the statuses it gives, that a deadline ends the child and whatever it
+// started, and the started form's waits and stops.
 #include "child_process.h"
 
 #include <fcntl.h>
@@ -52,8 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RunChild, SaysWhyItCouldNotStart)
 {
-    const ChildResult r = run_child({"/nonexistent/program"});
-    EXPECT_EQ(r.err, "cannot start /nonexistent/program: No such file or directory\n");
+    EXPECT_EQ(run_child({"/nonexistent/program"}).err, "cannot start /nonexistent/program: No such file or directory\n");
+    const ChildResult r = run_child({"sh", "-c", "exit 0"}, {.directory = "/nonexistent"});
+    EXPECT_EQ(r.status, -1);
+    EXPECT_EQ(r.err, "cannot start sh in /nonexistent: No such file or directory\n");
 }
 
 // A megabyte on standard error before any on standard output: a runner
@@ -117,6 +119,17 @@ bool ended(pid_t pid)
     return text.empty() || (close_paren != std::string::npos && text.compare(close_paren, 3, ") Z") == 0);
 }
 
+// A process the child started, which a kill of its group ends soon after.
+void expect_ends(pid_t grandchild)
+{
+    bool gone = false;
+    for (int i = 0; i < 200 && !(gone = ended(grandchild)); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(gone) << "process " << grandchild << " still runs";
+    if (!gone)
+        kill(grandchild, SIGKILL);
+}
+
 // The grandchild holds the pipes open after the shell is killed: only a
 // kill of the whole process group ends it.
 TEST(RunChild, DeadlineKillsTheChildAndWhatItStarted)
@@ -129,12 +142,7 @@ TEST(RunChild, DeadlineKillsTheChildAndWhatItStarted)
     std::istringstream in(r.out);
     pid_t grandchild = 0;
     ASSERT_TRUE(in >> grandchild) << r.out;
-    bool gone = false;
-    for (int i = 0; i < 200 && !(gone = ended(grandchild)); ++i)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(gone) << "sleep " << grandchild << " still runs";
-    if (!gone)
-        kill(grandchild, SIGKILL);
+    expect_ends(grandchild);
 }
 
 TEST(RunChild, NoDeadlineLetsItFinish)
@@ -142,6 +150,81 @@ TEST(RunChild, NoDeadlineLetsItFinish)
     const ChildResult r = shell("sleep 0.3; echo done");
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.out, "done\n");
+}
+
+// A server's life: started, waited on until it says it is ready, stopped.
+TEST(Child, WaitsForWhatTheChildMakesThenStopsIt)
+{
+    Child child({"sh", "-c", "echo ready; exec sleep 30"});
+    ASSERT_TRUE(child.started()) << child.start_error();
+    ASSERT_TRUE(child.wait_until([&] { return child.out() == "ready\n"; }, 20s)) << child.out();
+    EXPECT_EQ(kill(child.pid(), 0), 0);
+    EXPECT_FALSE(child.status());
+    EXPECT_EQ(child.stop(), 128 + SIGTERM);
+    EXPECT_TRUE(ended(child.pid()));
+    EXPECT_EQ(child.stop(), 128 + SIGTERM);
+}
+
+// The shell ignores SIGTERM, and so does the sleep it started: only the
+// group's SIGKILL after the grace period ends them.
+TEST(Child, StopKillsAChildThatIgnoresSigterm)
+{
+    Child child({"sh", "-c", "trap '' TERM; sleep 30 & echo $!; wait"});
+    ASSERT_TRUE(child.wait_until([&] { return child.out().find('\n') != std::string::npos; }, 20s));
+    const pid_t grandchild = std::stoi(child.out());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(child.stop(200ms), 128 + SIGKILL);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
+    expect_ends(grandchild);
+}
+
+TEST(Child, WaitGivesUpAtTheDeadlineAndTheChildRunsOn)
+{
+    Child child({"sleep", "30"});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(child.wait(300ms), std::nullopt);
+    EXPECT_FALSE(child.wait_until([] { return false; }, 100ms));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);
+    EXPECT_EQ(kill(child.pid(), 0), 0);
+}
+
+// A condition the child never makes: its end, not the deadline, ends the wait.
+TEST(Child, WaitEndsWithTheChild)
+{
+    Child child({"sh", "-c", "echo bye; exit 3"});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(child.wait_until([] { return false; }, 60s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    EXPECT_EQ(child.status(), 3);
+    EXPECT_EQ(child.out(), "bye\n");
+    EXPECT_EQ(child.wait(1s), 3);
+}
+
+TEST(Child, StoppedWhenItGoes)
+{
+    pid_t pid;
+    {
+        Child child({"sleep", "30"});
+        pid = child.pid();
+    }
+    EXPECT_TRUE(ended(pid));
+}
+
+// Its starting thread gone (as when a test process dies), the child gets
+// SIGTERM.
+TEST(Child, EndsWithTheThreadThatStartedIt)
+{
+    std::optional<Child> child;
+    std::thread([&] { child.emplace(std::vector<std::string>{"sleep", "30"}); }).join();
+    EXPECT_EQ(child->wait(20s), 128 + SIGTERM);
+}
+
+TEST(Child, SaysWhyItCouldNotStart)
+{
+    Child child({"no-such-program-here"});
+    EXPECT_FALSE(child.started());
+    EXPECT_EQ(child.start_error(), "cannot start no-such-program-here: No such file or directory\n");
+    EXPECT_EQ(child.stop(), -1);
 }
 
 }  // namespace

@@ -2,16 +2,12 @@
 
 #include "dummy_config.h"
 
-#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <pthread.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace xorg_consumers {
@@ -47,18 +43,6 @@ std::string read_file(const fs::path& p) {
 
 bool contains(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
 
-// Whether a process, reaped or not, is gone; reaps it when it is our child.
-bool wait_gone(pid_t pid, std::chrono::milliseconds grace) {
-    const auto deadline = std::chrono::steady_clock::now() + grace;
-    for (;;) {
-        int status = 0;
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid || (r < 0 && errno == ECHILD)) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-}
-
 }  // namespace
 
 XServer::XServer(const std::string& config, std::chrono::milliseconds ready_timeout)
@@ -81,7 +65,7 @@ XServer::XServer(const std::string& config, std::chrono::milliseconds ready_time
     // Display numbers spread by process id, so tests started together rarely
     // try the same one; a number another server takes first is skipped.
     const int first = 100 + int(getpid() % 400);
-    for (int n = 0; n < 64 && pid_ < 0; ++n) {
+    for (int n = 0; n < 64; ++n) {
         const int display = first + n;
         std::error_code ec;
         if (fs::exists(display_socket(display), ec) || fs::exists(display_lock(display), ec)) continue;
@@ -104,67 +88,41 @@ XServer::XServer(const std::string& config, std::chrono::milliseconds ready_time
 }
 
 XServer::Launch XServer::launch(int display, std::chrono::milliseconds ready_timeout) {
-    const std::string out_path = (dir_ / "server.out").string();
+    const fs::path out_path = dir_ / "server.out";
     const std::string log_path = (dir_ / "Xorg.log").string();
-    std::vector<std::string> args = {xorg_program(), display_text(display), "-config", "xorg.conf",
-                                     "-configdir", "conf.d", "-logfile", log_path, "-noreset", "-nolisten", "tcp",
-                                     // never switch or take over a console
-                                     "-novtswitch", "-sharevts"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    const std::vector<std::string> args = {xorg_program(), display_text(display), "-config", "xorg.conf",
+                                           "-configdir", "conf.d", "-logfile", log_path, "-noreset", "-nolisten", "tcp",
+                                           // never switch or take over a console
+                                           "-novtswitch", "-sharevts"};
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) throw std::runtime_error("cannot write " + out_path.string());
 
     // A server that finds SIGUSR1 ignored sends it to its parent once it
     // accepts clients, after its outputs and modes are set up (its socket
-    // exists well before that). Both signals wait blocked until taken here.
+    // exists well before that). Blocked, the signal waits until taken here.
     signal(SIGUSR1, SIG_IGN);
-    sigset_t wanted, before;
-    sigemptyset(&wanted);
-    sigaddset(&wanted, SIGUSR1);
-    sigaddset(&wanted, SIGCHLD);
-    pthread_sigmask(SIG_BLOCK, &wanted, &before);
+    sigset_t ready_signal, before;
+    sigemptyset(&ready_signal);
+    sigaddset(&ready_signal, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &ready_signal, &before);
+    const timespec now{0, 0};
+    auto signalled = [&] { return sigtimedwait(&ready_signal, nullptr, &now) == SIGUSR1; };
 
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        sigprocmask(SIG_SETMASK, &before, nullptr);
-        // A test process that dies must not leave its server running.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(125);
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || chdir(dir_.c_str()) != 0) _exit(126);
-        if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(126);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    pid_ = pid;
+    server_.emplace(args, test_support::ChildOptions{.out_fd = out, .err_fd = out, .directory = dir_});
+    close(out);
     display_ = display;
-
-    bool ready = false, gone = false;
-    const auto deadline = std::chrono::steady_clock::now() + ready_timeout;
-    while (!ready && !gone) {
-        const auto left = deadline - std::chrono::steady_clock::now();
-        if (left <= std::chrono::nanoseconds(0)) break;
-        const auto s = std::chrono::duration_cast<std::chrono::seconds>(left);
-        const timespec wait{time_t(s.count()), long((left - s).count())};
-        siginfo_t info;
-        const int sig = sigtimedwait(&wanted, &info, &wait);
-        if (sig == SIGUSR1) ready = true;
-        if (sig == SIGCHLD) {
-            int status = 0;
-            gone = waitpid(pid, &status, WNOHANG) == pid;
-            if (gone) pid_ = -1;
-        }
-    }
+    const bool ready = server_->started() && server_->wait_until(signalled, ready_timeout);
+    const bool gone = server_->status().has_value();
     if (!ready) stop();
     // Whatever came in meanwhile is taken before the mask goes back.
-    const timespec now{0, 0};
-    while (sigtimedwait(&wanted, nullptr, &now) > 0) {
+    while (signalled()) {
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (ready) return Launch::ready;
+    if (!server_->started()) {
+        failure_ = server_->start_error();
+        return Launch::failed;
+    }
 
     const std::string output = server_output();
     if (contains(output, "already active for display")) return Launch::display_taken;
@@ -188,22 +146,24 @@ test_support::ChildResult XServer::client(const std::vector<std::string>& argv,
     return test_support::run_child(argv, {.env = {{"DISPLAY", display_name()}}, .timeout = timeout});
 }
 
+bool XServer::running() const { return server_ && server_->started() && !server_->status(); }
+
+pid_t XServer::pid() const { return running() ? server_->pid() : -1; }
+
 void XServer::stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    if (!wait_gone(pid_, 5s)) {
-        kill(pid_, SIGKILL);
-        wait_gone(pid_, 5s);
-        // Only the lock this server wrote names its process id.
+    if (!running()) return;
+    const pid_t pid = server_->pid();
+    if (server_->stop(5s) == 128 + SIGKILL) {
+        // A killed server leaves its lock and socket; only the lock this
+        // server wrote names its process id.
         std::istringstream lock(read_file(display_lock(display_)));
         pid_t holder = 0;
-        if (lock >> holder && holder == pid_) {
+        if (lock >> holder && holder == pid) {
             std::error_code ec;
             fs::remove(display_socket(display_), ec);
             fs::remove(display_lock(display_), ec);
         }
     }
-    pid_ = -1;
 }
 
 XServer::~XServer() {

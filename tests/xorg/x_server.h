@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -28,7 +29,7 @@ public:
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
-    bool running() const { return pid_ > 0; }
+    bool running() const;
     // Why this machine cannot run the server at all (Xorg or its dummy driver
     // missing, or not root and not even a plain config starts); the test skips
     // with it.
@@ -38,7 +39,7 @@ public:
 
     int display() const { return display_; }
     std::string display_name() const;  // ":N"
-    pid_t pid() const { return pid_; }
+    pid_t pid() const;  // -1 when not running
     const std::filesystem::path& directory() const { return dir_; }
     std::string log() const;
 
@@ -58,7 +59,7 @@ private:
 
     std::filesystem::path dir_;
     int display_ = -1;
-    pid_t pid_ = -1;
+    std::optional<test_support::Child> server_;
     std::string skip_reason_;
     std::string failure_;
 };
