@@ -14,11 +14,12 @@
   const DEFAULT_ARGS = '/vga 640x480 800x600';
   // Browsers cap how often a page may change its address: Chromium ignores
   // what comes after 200 changes in 10 s, Safari refuses more than 100. The
-  // address is written once typing pauses, at once on a deliberate step, and
-  // never more often than the budget allows in any window.
+  // address is written once typing pauses, and at once on a deliberate step
+  // for a burst of them, then one every ADDRESS_REFILL_MS: at most 90 in any
+  // 10 s, and never more than a moment behind.
   const ADDRESS_QUIET_MS = 250;
-  const ADDRESS_WINDOW_MS = 10000;
-  const ADDRESS_BUDGET = 90;
+  const ADDRESS_BURST = 20;
+  const ADDRESS_REFILL_MS = 143;
 
   const $ = (id) => document.getElementById(id);
   const form = $('settings');
@@ -193,9 +194,20 @@
     return encodeURIComponent(text).replace(/%2F/g, '/').replace(/%2C/g, ',');
   }
 
-  const addressWrites = [];  // when the address was written, within the window
+  let addressTokens = ADDRESS_BURST;
+  let addressTokensAt = performance.now();
   let addressTimer = 0;
   let addressRetryMs = 1000;
+
+  // How long to wait before the next write may go (0: now, and counted).
+  function addressWait() {
+    const now = performance.now();
+    addressTokens = Math.min(ADDRESS_BURST, addressTokens + (now - addressTokensAt) / ADDRESS_REFILL_MS);
+    addressTokensAt = now;
+    if (addressTokens < 1) return (1 - addressTokens) * ADDRESS_REFILL_MS;
+    addressTokens -= 1;
+    return 0;
+  }
 
   function addressSearch() {
     return '?args=' + encodeArgs(cmdline.value);
@@ -208,13 +220,11 @@
     addressTimer = 0;
     const search = addressSearch();
     if (location.search === search) return;
-    const now = performance.now();
-    while (addressWrites.length && now - addressWrites[0] >= ADDRESS_WINDOW_MS) addressWrites.shift();
-    if (addressWrites.length >= ADDRESS_BUDGET && leaving !== true) {
-      addressTimer = setTimeout(writeAddress, addressWrites[0] + ADDRESS_WINDOW_MS - now, false);
+    const wait = leaving === true ? 0 : addressWait();
+    if (wait) {
+      addressTimer = setTimeout(writeAddress, wait, false);
       return;
     }
-    addressWrites.push(now);
     try {
       history.replaceState(null, '', search);
       addressRetryMs = 1000;

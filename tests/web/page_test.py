@@ -390,20 +390,28 @@ def url_group(page, native, f):
 
 
 # The command line edited 400 times in a burst, as fast as the page takes
-# it (more than Chromium's 200 address changes in 10 s), then left alone:
-# how long after the last edit the address holds it, in the page's clock.
+# it (more than Chromium's 200 address changes in 10 s), then left alone: how
+# often the page wrote the address, and how long after the last edit it held
+# the command line, in the page's clock.
 QUICK_EDITS = """
-const [edits, limit, done] = arguments;
+const [edits, enter, limit, done] = arguments;
 const cmdline = document.getElementById('cmdline');
+let writes = 0;
+const replaceState = history.replaceState;
+history.replaceState = function () {
+  writes++;
+  return replaceState.apply(history, arguments);
+};
 for (const text of edits) {
   cmdline.value = text;
-  cmdline.dispatchEvent(new Event('input', {bubbles: true}));
+  cmdline.dispatchEvent(enter ? new KeyboardEvent('keydown', {key: 'Enter', bubbles: true})
+                              : new Event('input', {bubbles: true}));
 }
 const last = performance.now();
 (function poll() {
   const args = new URLSearchParams(location.search).get('args');
   const waited = performance.now() - last;
-  if (args === cmdline.value || waited > limit) done({args: args, waited: waited});
+  if (args === cmdline.value || waited > limit) done({args: args, waited: waited, writes: writes});
   else setTimeout(poll, 5);
 })();
 """
@@ -414,16 +422,20 @@ def quick_edits(page, native, f):
     edits = [final[:1 + i % len(final)] for i in range(399)] + [final]
     # Where a page that writes every edit stops (the 200th), the line differs.
     assert edits[199] != final
-    case = 'quick edits'
-    result = page.driver.execute_async_script(QUICK_EDITS, edits, 2000 * ADDRESS_DELAY_S)
-    f.check(result['args'] == final and result['waited'] <= 1000 * ADDRESS_DELAY_S, case,
-            'after 400 edits the address holds %r %.0f ms after the last one, not %r within %g s'
-            % (result['args'], result['waited'], final, ADDRESS_DELAY_S))
-    before = page.read()
-    page.driver.get(page.driver.current_url)
-    again = page.read()
-    f.check((again['cmdline'], again['output']) == (final, before['output']), case,
-            'reloading the address gives %r, not %r' % (again['cmdline'], final))
+    for enter, case in ((False, 'typing 400 times'), (True, 'pressing Enter 400 times')):
+        page.open('/vga')
+        result = page.driver.execute_async_script(QUICK_EDITS, edits, enter, 2000 * ADDRESS_DELAY_S)
+        print('%s: %d address writes, the last %.0f ms after the last edit'
+              % (case, result['writes'], result['waited']))
+        f.check(result['args'] == final and result['waited'] <= 1000 * ADDRESS_DELAY_S, case,
+                'the address holds %r %.0f ms after the last edit, not %r within %g s'
+                % (result['args'], result['waited'], final, ADDRESS_DELAY_S))
+        f.check(result['writes'] <= 90, case, '%d address writes in a few seconds' % result['writes'])
+        before = page.read()
+        page.driver.get(page.driver.current_url)
+        again = page.read()
+        f.check((again['cmdline'], again['output']) == (final, before['output']), case,
+                'reloading the address gives %r, not %r' % (again['cmdline'], final))
     check_against_native(f, case, native, page, again, final)
 
 
@@ -433,10 +445,10 @@ def form_group(page, native, f):
         page.set_form(native.expected_form(case))
         seen = page.read()
         f.check(seen['cmdline'] == case.command, case, 'form writes %r' % seen['cmdline'])
-        # Typing writes the address when it pauses; the wait covers a full
-        # budget window of the page as well.
-        f.check(page.wait_address(15), case, 'the address %r does not follow the command line %r'
-                % (page.read()['search'], seen['cmdline']))
+        # Typing writes the address when it pauses.
+        f.check(page.wait_address(ADDRESS_DELAY_S), case,
+                'the address %r does not follow the command line %r within %g s'
+                % (page.read()['search'], seen['cmdline'], ADDRESS_DELAY_S))
         check_form_state(f, case, native, seen)
         check_against_native(f, case, native, page, seen, seen['cmdline'])
     quick_edits(page, native, f)
@@ -583,11 +595,12 @@ def page_group(page, native, f, page_dir, screenshot):
     for width in WIDTHS:
         driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
                                dict(width=width, height=844, deviceScaleFactor=2, mobile=width < 640))
-        for command in ('/pal /modeline', '/vga 640X480') if width < 640 else ('/vga',):
+        for command in ('/pal /modeline', '/vga 640X480') if width < 640 else ('/pal /modeline',):
             page.open(command)
-            fits = driver.execute_script(PRESET_FITS)
-            f.check(fits['needed'] <= fits['shown'], 'width %d' % width,
-                    'preset names need %.1f px, the list is %.1f px wide' % (fits['needed'], fits['shown']))
+            if command == '/pal /modeline':
+                fits = driver.execute_script(PRESET_FITS)
+                f.check(fits['needed'] <= fits['shown'], 'width %d' % width, 'preset names need %.1f px, '
+                        'the list is %.1f px wide' % (fits['needed'], fits['shown']))
             if width < 640:
                 layout = driver.execute_script(OVERFLOW)
                 f.check(layout['scroll'] <= layout['width'] and not layout['wide'],
