@@ -33,7 +33,7 @@
   const note = $('cmdline-note');
   const noteText = note.textContent;
   const pictures = $('pictures');
-  const outputHead = $('copy-link').parentElement;
+  const outputHead = document.querySelector('.output-head');
 
   let tunevid = null;
   let runs = 0;
@@ -220,7 +220,7 @@
     addressTimer = 0;
     const search = addressSearch();
     if (location.search === search) return;
-    const wait = leaving === true ? 0 : addressWait();
+    const wait = leaving ? 0 : addressWait();
     if (wait) {
       addressTimer = setTimeout(writeAddress, wait, false);
       return;

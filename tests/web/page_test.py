@@ -32,7 +32,6 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 import urllib.parse
 
 SKIP = 77
@@ -391,15 +390,15 @@ def url_group(page, native, f):
 
 # The command line edited 400 times in a burst, as fast as the page takes
 # it (more than Chromium's 200 address changes in 10 s), then left alone: how
-# often the page wrote the address, and how long after the last edit it held
+# often the page wrote the address (the most in any 10 s), and how long after the last edit it held
 # the command line, in the page's clock.
 QUICK_EDITS = """
 const [edits, enter, limit, done] = arguments;
 const cmdline = document.getElementById('cmdline');
-let writes = 0;
+const writes = [];
 const replaceState = history.replaceState;
 history.replaceState = function () {
-  writes++;
+  writes.push(performance.now());
   return replaceState.apply(history, arguments);
 };
 for (const text of edits) {
@@ -411,8 +410,12 @@ const last = performance.now();
 (function poll() {
   const args = new URLSearchParams(location.search).get('args');
   const waited = performance.now() - last;
-  if (args === cmdline.value || waited > limit) done({args: args, waited: waited, writes: writes});
-  else setTimeout(poll, 5);
+  if (args === cmdline.value || waited > limit) {
+    done({args: args, waited: waited, writes: writes.length,
+          most: Math.max(0, ...writes.map((t) => writes.filter((u) => u >= t && u < t + 10000).length))});
+  } else {
+    setTimeout(poll, 5);
+  }
 })();
 """
 
@@ -430,13 +433,13 @@ def quick_edits(page, native, f):
         f.check(result['args'] == final and result['waited'] <= 1000 * ADDRESS_DELAY_S, case,
                 'the address holds %r %.0f ms after the last edit, not %r within %g s'
                 % (result['args'], result['waited'], final, ADDRESS_DELAY_S))
-        f.check(result['writes'] <= 90, case, '%d address writes in a few seconds' % result['writes'])
+        f.check(result['most'] <= 90, case, '%d address writes within 10 s' % result['most'])
         before = page.read()
         page.driver.get(page.driver.current_url)
         again = page.read()
         f.check((again['cmdline'], again['output']) == (final, before['output']), case,
                 'reloading the address gives %r, not %r' % (again['cmdline'], final))
-    check_against_native(f, case, native, page, again, final)
+        check_against_native(f, case, native, page, again, final)
 
 
 def form_group(page, native, f):
