@@ -10,13 +10,22 @@
   const CLOCK_FIELDS = ['p', 'h', 'v'];
   const LIMIT_FIELDS = ['pmin', 'hmin', 'vmin', 'vmax'];
   const VALUE_FIELDS = FORMAT_FIELDS.concat(CLOCK_FIELDS, LIMIT_FIELDS);
-  const SYNTAXES = ['internal_vga', 'internal_vbe', 'modeline', 'xrandr'];
+  const SYNTAXES = ['internal_vga', 'internal_vbe', 'modeline', 'xrandr', 'edid'];
   const DEFAULT_ARGS = '/vga 640x480 800x600';
+  // Browsers cap how often a page may change its address: Chromium ignores
+  // what comes after 200 changes in 10 s, Safari refuses more than 100. The
+  // address is written once typing pauses, and at once on a deliberate step
+  // for a burst of them, then one every ADDRESS_REFILL_MS: at most 90 in any
+  // 10 s, and never more than a moment behind.
+  const ADDRESS_QUIET_MS = 250;
+  const ADDRESS_BURST = 20;
+  const ADDRESS_REFILL_MS = 143;
 
   const $ = (id) => document.getElementById(id);
   const form = $('settings');
   const presetSelect = $('preset');
   const PRESETS = Array.from(presetSelect.options).map((o) => o.value).filter((v) => v);
+  const syncVga = $('sync_vga');
   const cmdline = $('cmdline');
   const output = $('output');
   const status = $('status');
@@ -24,6 +33,7 @@
   const note = $('cmdline-note');
   const noteText = note.textContent;
   const pictures = $('pictures');
+  const outputHead = document.querySelector('.output-head');
 
   let tunevid = null;
   let runs = 0;
@@ -42,7 +52,8 @@
     const state = {
       preset: presetSelect.value,
       sizes: $('sizes').value,
-      sync_vga: $('sync_vga').checked,
+      // Ticked and locked, the box shows the preset's VGA sync, not a choice.
+      sync_vga: syncVga.checked && !syncVga.disabled,
       syntax: form.elements.syntax.value,
     };
     for (const name of VALUE_FIELDS) state[name] = $(name).value;
@@ -52,7 +63,8 @@
   function writeForm(state) {
     presetSelect.value = state.preset;
     $('sizes').value = state.sizes;
-    $('sync_vga').checked = state.sync_vga;
+    syncVga.disabled = false;
+    syncVga.checked = state.sync_vga;
     $('syntax-' + (state.syntax || 'numbered')).checked = true;
     for (const name of VALUE_FIELDS) $(name).value = state[name];
   }
@@ -77,7 +89,7 @@
       const value = fieldValue(state, name);
       if (value) args.push('/' + name, value);
     }
-    if (state.sync_vga) args.push('/sync_vga');
+    if (state.sync_vga && !presetSetsVgaSync(state.preset)) args.push('/sync_vga');
     const clocks = CLOCK_FIELDS.filter((name) => fieldValue(state, name));
     // A clock given with a preset replaces the preset's clocks, not adds to them.
     if (state.preset && clocks.length) args.push('/c');
@@ -112,6 +124,28 @@
     return { state, holds };
   }
 
+  function presetOption(name) {
+    return Array.from(presetSelect.options).find((o) => o.value === name);
+  }
+
+  function presetSetsVgaSync(name) {
+    const option = name && presetOption(name);
+    return Boolean(option && 'syncVga' in option.dataset);
+  }
+
+  // Whether the clocks of a preset still count: /c after it clears them.
+  function presetClocksKept(args) {
+    let kept = false;
+    for (let i = 0; i < args.length; i++) {
+      const name = optionName(args[i]);
+      if (name === null) break;
+      if (PRESETS.includes(name)) kept = true;
+      else if (name === 'c') kept = false;
+      else if (VALUE_FIELDS.includes(name)) i++;
+    }
+    return kept;
+  }
+
   function markFields(ids) {
     for (const element of form.querySelectorAll('[aria-invalid]')) {
       element.removeAttribute('aria-invalid');
@@ -139,6 +173,9 @@
     if (errorLine === 'No horizontal format') return ['fh'];
     if (errorLine === 'No vertical format') return ['fv'];
     if (errorLine === 'No clock contrains') return CLOCK_FIELDS.slice();
+    if (errorLine === 'No size for the EDID' || errorLine === 'Too many modes for an EDID') return ['sizes'];
+    // Too slow or too fast for an EDID: other sizes or other clocks.
+    if (errorLine === 'No mode fits in an EDID') return ['sizes'].concat(CLOCK_FIELDS);
     const unknown = errorLine.match(/^Unknow option (.*)$/);
     if (unknown && sizes.includes(unknown[1])) return ['sizes'];
     return ['cmdline'];
@@ -157,28 +194,102 @@
     return encodeURIComponent(text).replace(/%2F/g, '/').replace(/%2C/g, ',');
   }
 
-  function updateUrl(text) {
+  let addressTokens = ADDRESS_BURST;
+  let addressTokensAt = performance.now();
+  let addressTimer = 0;
+  let addressRetryMs = 1000;
+
+  // How long to wait before the next write may go (0: now, and counted).
+  function addressWait() {
+    const now = performance.now();
+    addressTokens = Math.min(ADDRESS_BURST, addressTokens + (now - addressTokensAt) / ADDRESS_REFILL_MS);
+    addressTokensAt = now;
+    if (addressTokens < 1) return (1 - addressTokens) * ADDRESS_REFILL_MS;
+    addressTokens -= 1;
+    return 0;
+  }
+
+  function addressSearch() {
+    return '?args=' + encodeArgs(cmdline.value);
+  }
+
+  // Writes the command line into the address now, or as soon as the budget
+  // allows; a page being left has no later.
+  function writeAddress(leaving) {
+    clearTimeout(addressTimer);
+    addressTimer = 0;
+    const search = addressSearch();
+    if (location.search === search) return;
+    const wait = leaving ? 0 : addressWait();
+    if (wait) {
+      addressTimer = setTimeout(writeAddress, wait, false);
+      return;
+    }
     try {
-      history.replaceState(null, '', '?args=' + encodeArgs(text));
+      history.replaceState(null, '', search);
+      addressRetryMs = 1000;
     } catch (e) {
-      // Some browsers refuse to change the address of a local file.
+      // Refused (a local file in some browsers, a budget stricter than
+      // ours): try again later, less and less often.
+      addressTimer = setTimeout(writeAddress, addressRetryMs, false);
+      addressRetryMs = Math.min(2 * addressRetryMs, 30000);
     }
   }
 
-  function run(holds) {
+  function writeAddressSoon() {
+    clearTimeout(addressTimer);
+    addressTimer = setTimeout(writeAddress, ADDRESS_QUIET_MS, false);
+  }
+
+  // Every byte as two hex digits, 16 to a line: what `xxd -r -p` and
+  // edid-decode read back.
+  function hexDump(bytes) {
+    const lines = [];
+    for (let i = 0; i < bytes.length; i += 16) {
+      lines.push(Array.from(bytes.subarray(i, i + 16), (b) => b.toString(16).padStart(2, '0')).join(' '));
+    }
+    return lines.join('\n') + '\n';
+  }
+
+  function withdrawDownload() {
+    const link = $('edid-download');
+    if (!link) return;
+    URL.revokeObjectURL(link.href);
+    link.remove();
+  }
+
+  function offerDownload(bytes) {
+    const link = document.createElement('a');
+    link.id = 'edid-download';
+    link.download = 'tunevid.bin';
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.textContent = 'Download the EDID (' + bytes.length + ' bytes)';
+    outputHead.insertBefore(link, $('copy-note'));
+  }
+
+  // now: a deliberate step (Run, Enter, a choice in the form) writes the
+  // address at once; typing writes it when it pauses.
+  function run(holds, now) {
     const args = splitArgs(cmdline.value);
     const result = runArgs(args);
     const errorLine = errorLineOf(result);
-    output.textContent = result.out;
+    withdrawDownload();
+    let text = result.out;
+    if (result.edid) {
+      text = hexDump(result.edid);
+      offerDownload(result.edid);
+    }
+    output.textContent = text;
     status.textContent = String(result.status);
     error.textContent = errorLine;
     markFields(offendingFields(errorLine, args, holds));
-    drawPictures(result.out);
-    showPlaceholders();
+    drawPictures(text);
+    showPresetEffects(args);
     document.documentElement.dataset.formHolds = holds ? 'yes' : 'no';
     note.textContent = holds ? noteText
       : 'The form cannot show all of this command line; it runs as written.';
-    updateUrl(cmdline.value);
+    if (now) writeAddress(false);
+    else writeAddressSoon();
   }
 
   // Typing runs tunevid at every key; the pictures of a whole report are
@@ -194,30 +305,44 @@
     });
   }
 
-  // With a preset the fields change its values, so an empty one says so.
-  function showPlaceholders() {
+  // What the preset sets shows in the form: its name and clocks, its VGA
+  // sync, and "as the preset" in the fields it fills (not in the clock fields
+  // once /c has cleared its clocks).
+  function showPresetEffects(args) {
+    const preset = presetSelect.value;
+    const option = preset && presetOption(preset);
+    $('preset-detail').textContent = option ? option.dataset.detail : '';
+    const clocksKept = presetClocksKept(args);
     for (const name of VALUE_FIELDS) {
       const input = $(name);
       if (!input.dataset.example) input.dataset.example = input.placeholder;
-      input.placeholder = presetSelect.value ? 'as the preset' : 'e.g. ' + input.dataset.example;
+      const asPreset = preset && (clocksKept || !CLOCK_FIELDS.includes(name));
+      input.placeholder = asPreset ? 'as the preset' : 'e.g. ' + input.dataset.example;
     }
+    const locked = presetSetsVgaSync(preset);
+    if (locked) syncVga.checked = true;
+    else if (syncVga.disabled) syncVga.checked = false;
+    syncVga.disabled = locked;
+    $('sync_vga-note').hidden = !locked;
   }
 
-  function fromForm() {
+  // Typing in a text field writes the address when it pauses; a choice (the
+  // preset, the syntax, a box) or a finished field writes it at once.
+  function fromForm(event) {
     cmdline.value = stateToArgs(readForm()).join(' ');
-    run(true);
+    const typing = event.type === 'input' && event.target.type === 'text';
+    run(true, !typing);
   }
 
-  function fromCommandLine() {
+  function fromCommandLine(now) {
     const parsed = argsToState(splitArgs(cmdline.value));
     writeForm(parsed.state);
-    run(parsed.holds);
+    run(parsed.holds, now);
   }
 
-  function copyOutput() {
-    const text = output.textContent;
+  function copyText(text, copied) {
     const copyNote = $('copy-note');
-    const done = () => { copyNote.textContent = 'Copied'; };
+    const done = () => { copyNote.textContent = copied; };
     const fallback = () => {
       const area = document.createElement('textarea');
       area.value = text;
@@ -227,7 +352,7 @@
       area.select();
       const ok = document.execCommand('copy');
       area.remove();
-      copyNote.textContent = ok ? 'Copied' : 'Select the output and copy it by hand';
+      copyNote.textContent = ok ? copied : 'The browser did not let the page copy; copy it by hand';
     };
     if (navigator.clipboard && navigator.clipboard.writeText) {
       navigator.clipboard.writeText(text).then(done, fallback);
@@ -240,16 +365,29 @@
     tunevid = module;
     form.addEventListener('input', fromForm);
     form.addEventListener('change', fromForm);
-    form.addEventListener('submit', (event) => event.preventDefault());
-    cmdline.addEventListener('input', fromCommandLine);
-    cmdline.addEventListener('keydown', (event) => {
-      if (event.key === 'Enter') fromCommandLine();
+    form.addEventListener('submit', (event) => {
+      event.preventDefault();
+      writeAddress(false);
     });
-    $('run').addEventListener('click', fromCommandLine);
-    $('copy').addEventListener('click', copyOutput);
+    cmdline.addEventListener('input', () => fromCommandLine(false));
+    cmdline.addEventListener('keydown', (event) => {
+      if (event.key === 'Enter') fromCommandLine(true);
+    });
+    $('run').addEventListener('click', () => fromCommandLine(true));
+    $('copy').addEventListener('click', () => copyText(output.textContent, 'Output copied'));
+    $('copy-link').addEventListener('click', () => {
+      writeAddress(false);
+      // The link of the command line, even while the budget holds the address back.
+      copyText(new URL(addressSearch(), location.href).href, 'Link copied');
+    });
+    // Before the page is left, hidden, or the address bar is used (the
+    // window loses focus), the address catches up with the command line.
+    window.addEventListener('pagehide', () => writeAddress(true));
+    window.addEventListener('blur', () => writeAddress(false));
+    document.addEventListener('visibilitychange', () => writeAddress(document.visibilityState === 'hidden'));
     const params = new URLSearchParams(location.search);
     cmdline.value = splitArgs(params.has('args') ? params.get('args') : DEFAULT_ARGS).join(' ');
-    fromCommandLine();
+    fromCommandLine(true);
   }
 
   createTunevid().then(start, (reason) => {

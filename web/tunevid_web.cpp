@@ -3,6 +3,8 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
+#include <array>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,8 +13,23 @@
 
 namespace {
 
+// Every EDID begins with these eight bytes; text output never begins with
+// NUL. So the bytes themselves tell an EDID from text, whichever syntax
+// option asked for it.
+constexpr std::array<unsigned char, 8> edid_header{0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+
+bool is_edid(const std::string& bytes)
+{
+    return bytes.size() >= edid_header.size() &&
+           std::equal(edid_header.begin(), edid_header.end(), bytes.begin(),
+                      [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); });
+}
+
 // arguments: a JavaScript array of strings, without the program name.
-// Returns {status, out, err}: the exit status and the two streams' text.
+// Returns {status, out, err} with the exit status and the two streams'
+// text, or {status, edid, err} when standard output holds an EDID: edid is
+// a Uint8Array of the bytes a redirection to a file would hold (they would
+// not survive a trip through a UTF-8 string).
 emscripten::val run_tunevid(const emscripten::val& arguments)
 {
     std::vector<std::string> args{"tunevid"};
@@ -20,12 +37,19 @@ emscripten::val run_tunevid(const emscripten::val& arguments)
         args.push_back(std::move(argument));
     std::ostringstream out;
     std::ostringstream err;
-    // The page shows text, as a terminal does: /edid refuses to write its
-    // binary block there, with the line it gives on a terminal.
-    const int status = tunevid_main(args, out, err, true);
+    // Standard output is a memory buffer, as a file is: an EDID is written.
+    const int status = tunevid_main(args, out, err, false);
+    const std::string bytes = out.str();
     auto result = emscripten::val::object();
     result.set("status", status);
-    result.set("out", out.str());
+    if (is_edid(bytes)) {
+        const auto view = emscripten::typed_memory_view(
+            bytes.size(), reinterpret_cast<const unsigned char*>(bytes.data()));
+        // A copy: the view points into memory freed on return.
+        result.set("edid", emscripten::val::global("Uint8Array").new_(view));
+    } else {
+        result.set("out", bytes);
+    }
     result.set("err", err.str());
     return result;
 }

@@ -3,15 +3,19 @@
 
     page_test.py --page DIR --tunevid EXE --group url|form|page [--screenshot PNG]
 
-url:  every preset with and without sizes in every syntax, described monitors
-      and bad input, loaded from index.html?args=...: the form shows the
+url:  every preset with and without sizes in every syntax, described monitors,
+      EDIDs and bad input, loaded from index.html?args=...: the form shows the
       settings, `output`, `status` and the error line are what tunevid prints
-      for that command line, and every mode line has its picture to scale.
+      for that command line (an EDID as a hex dump, its bytes behind the
+      download link), and every mode line has its picture to scale.
 form: the same settings typed into the form: the page writes the expected
-      command line, keeps the URL in step, and shows what tunevid prints.
-page: labels and tab order, a phone-sized screen, a static web server with
-      no other origin, the copy button, the command line edited by hand, and
-      the screenshot for the README.
+      command line, the address follows it, and the page shows what tunevid
+      prints; then 400 quick edits of the command line, after which the
+      address follows within 1.5 s and a reload gives the same result.
+page: labels and tab order, the steps that write the address at once, the
+      placeholders and the preset names at every width, a phone-sized screen,
+      a static web server with no other origin, the copy buttons, the command
+      line edited by hand, and the screenshot for the README.
 
 Exits with 77 (a skip for CTest) when the page, chromium, chromedriver or
 selenium is missing.
@@ -21,7 +25,6 @@ import argparse
 import functools
 import http.server
 import os
-import pty
 import re
 import shutil
 import struct
@@ -35,8 +38,11 @@ SKIP = 77
 
 PRESETS = ['atari_standard', 'atari_extended', 'atari_medium', 'atari_vga', 'hp_vga',
            'vga', 'pal', 'ntsc', 'svga60', 'svga57']
-SYNTAXES = ['', 'internal_vga', 'internal_vbe', 'modeline', 'xrandr']
+SYNTAXES = ['', 'internal_vga', 'internal_vbe', 'modeline', 'xrandr', 'edid']
 SIZES = '320x240 640x480 800x600'
+EDID_HEADER = bytes([0, 255, 255, 255, 255, 255, 255, 0])
+# How long the page may take to write the address after the last edit.
+ADDRESS_DELAY_S = 1.5
 TEXT_FIELDS = ['sizes', 'fh', 'fv', 'p', 'h', 'v', 'pmin', 'hmin', 'vmin', 'vmax']
 CHROMIUM_FLAGS = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                   '--disable-background-networking', '--disable-component-update',
@@ -56,7 +62,8 @@ class Case:
         self.command = command
         self.form = dict(preset='', syntax='', sync_vga=False, **{f: '' for f in TEXT_FIELDS})
         self.form.update(form or {})
-        self.marked = sorted(marked)
+        # None: the fields an EDID refusal points at, by tunevid's error line.
+        self.marked = None if marked is None else sorted(marked)
         self.holds = holds
         self.in_form = in_form
 
@@ -71,7 +78,7 @@ def preset_cases():
             for syntax in SYNTAXES:
                 command = ' '.join(filter(None, ['/' + preset, syntax and '/' + syntax, sizes]))
                 cases.append(Case(command, dict(preset=preset, syntax=syntax, sizes=sizes),
-                                  in_form=False))
+                                  marked=None if syntax == 'edid' else (), in_form=False))
     # Through the form: each preset with and without sizes, the syntaxes in turn.
     with_and_without = [c for c in cases if c.form['syntax'] == '']
     for i, case in enumerate(with_and_without):
@@ -81,6 +88,12 @@ def preset_cases():
              and c.form['syntax'] == syntax).in_form = True
     return cases
 
+
+EDID_MARKS = {
+    'No size for the EDID': ['sizes'],
+    'Too many modes for an EDID': ['sizes'],
+    'No mode fits in an EDID': ['h', 'p', 'sizes', 'v'],
+}
 
 DESCRIBED = dict(fh='640,16,96,48', fv='480,10,2,33')
 
@@ -94,6 +107,12 @@ OTHER_CASES = [
     Case('/svga60 /c /h 35 /hmin 20 /internal_vbe',
          dict(preset='svga60', h='35', hmin='20', syntax='internal_vbe')),
     Case('/vga /c /v 72 640x480 320x200', dict(preset='vga', v='72', sizes='640x480 320x200')),
+    # EDIDs: the bytes, and the refusals as error lines.
+    Case('/pal /c /h 15.625 /edid 768x576', dict(preset='pal', h='15.625', syntax='edid', sizes='768x576')),
+    Case('/vga /edid 640x480 800x600', dict(preset='vga', syntax='edid', sizes='640x480 800x600')),
+    Case('/ntsc /c /h 15.734 /edid 640x480', dict(preset='ntsc', h='15.734', syntax='edid', sizes='640x480')),
+    Case('/pal /edid 768x576', dict(preset='pal', syntax='edid', sizes='768x576'),
+         marked=EDID_MARKS['No mode fits in an EDID']),
     # Bad input: the error line, the status and the field to fix.
     Case('/vga 640X480', dict(preset='vga', sizes='640X480'), marked=['sizes']),
     Case('/vga 640x480 abc', dict(preset='vga', sizes='640x480 abc'), marked=['sizes']),
@@ -114,6 +133,11 @@ OTHER_CASES = [
     Case('/internal_vga /modeline /pal', dict(preset='pal', syntax='modeline'), holds=False, in_form=False),
     Case('/vga /foo', dict(preset='vga'), marked=['cmdline'], holds=False, in_form=False),
     Case('/pal /p', dict(preset='pal'), marked=['cmdline'], holds=False, in_form=False),
+    # The last syntax option wins, EDID or text.
+    Case('/vga /modeline /edid 640x480', dict(preset='vga', syntax='edid', sizes='640x480'),
+         holds=False, in_form=False),
+    Case('/vga /edid /modeline 640x480', dict(preset='vga', syntax='modeline', sizes='640x480'),
+         holds=False, in_form=False),
 ]
 
 READ_PAGE = """
@@ -131,6 +155,10 @@ return {
   error: $('error').textContent,
   cmdline: $('cmdline').value,
   search: location.search,
+  download: (() => {
+    const link = $('edid-download');
+    return link && {name: link.getAttribute('download'), scheme: new URL(link.href).protocol};
+  })(),
   marked: Array.from(document.querySelectorAll('[aria-invalid="true"]')).map((e) => e.id).sort(),
   form: form,
   figures: Array.from(document.querySelectorAll('#pictures figure')).map((figure) => ({
@@ -166,24 +194,28 @@ class Native:
 
     @functools.lru_cache(maxsize=None)
     def run(self, command):
-        done = subprocess.run([self.path] + command.split(), capture_output=True, timeout=30)
-        return done.stdout.decode(), done.stderr.decode(), done.returncode
-
-    def run_on_terminal(self, command):
-        # Standard output on a pseudo-terminal, as the page is one to the program.
-        main, terminal = pty.openpty()
-        try:
-            done = subprocess.run([self.path] + command.split(), stdout=terminal,
+        """Standard output as bytes, as `tunevid ARGS > file` leaves them."""
+        with tempfile.TemporaryFile() as out:
+            done = subprocess.run([self.path] + command.split(), stdout=out,
                                   stderr=subprocess.PIPE, timeout=30)
-            os.set_blocking(main, False)
-            try:
-                out = os.read(main, 65536).decode(errors='replace')
-            except (BlockingIOError, OSError):
-                out = ''
-        finally:
-            os.close(main)
-            os.close(terminal)
-        return out, done.stderr.decode(), done.returncode
+            out.seek(0)
+            return out.read(), done.stderr.decode(), done.returncode
+
+    @functools.lru_cache(maxsize=None)
+    def sets_vga_sync(self, preset):
+        # The report header restates the description, VGA sync included.
+        return bool(preset) and '# Sync as standard VGA monitor' in \
+            self.run('/' + preset)[0].decode().splitlines()
+
+    def expected_form(self, case):
+        """The form as the page shows it: a preset's VGA sync ticks the box."""
+        form = dict(case.form)
+        form['sync_vga'] = form['sync_vga'] or self.sets_vga_sync(form['preset'])
+        return form
+
+
+def hex_dump(data):
+    return ''.join(' '.join('%02x' % b for b in data[i:i + 16]) + '\n' for i in range(0, len(data), 16))
 
 
 def start_browser(chromium, chromedriver, width, height):
@@ -224,6 +256,25 @@ class Page:
         self.wait_ready()
         return self.driver.execute_script(READ_PAGE)
 
+    def wait_address(self, seconds):
+        """Whether the address comes to hold the command line within the time."""
+        from selenium.common.exceptions import TimeoutException
+        from selenium.webdriver.support.ui import WebDriverWait
+        try:
+            WebDriverWait(self.driver, seconds, poll_frequency=0.02).until(lambda d: d.execute_script(
+                "return new URLSearchParams(location.search).get('args') === "
+                "document.getElementById('cmdline').value"))
+            return True
+        except TimeoutException:
+            return False
+
+    def download(self):
+        """The bytes behind the EDID link, fetched by the page itself."""
+        return bytes(self.driver.execute_async_script(
+            "const done = arguments[0];"
+            "fetch(document.getElementById('edid-download').href).then((r) => r.arrayBuffer())"
+            "  .then((b) => done(Array.from(new Uint8Array(b))), (e) => done([]));"))
+
     def element(self, id):
         from selenium.webdriver.common.by import By
         return self.driver.find_element(By.ID, id)
@@ -240,6 +291,7 @@ class Page:
         shown = self.read()['form']
         if shown['preset'] != values['preset']:
             Select(self.element('preset')).select_by_value(values['preset'])
+            shown = self.read()['form']  # the preset's VGA sync ticks the box, or no longer
         for id in TEXT_FIELDS:
             if shown[id] != values[id]:
                 self.type_into(id, values[id])
@@ -249,14 +301,25 @@ class Page:
             self.element('syntax-' + (values['syntax'] or 'numbered')).click()
 
 
-def check_against_native(f, case, native, seen, command):
+def check_against_native(f, case, native, page, seen, command):
     out, err, status = native.run(command)
-    f.check(seen['output'] == out, case, 'output differs from tunevid %s:\n--- page\n%s--- tunevid\n%s'
-            % (command, seen['output'], out))
+    edid = out.startswith(EDID_HEADER)
+    text = '' if edid else out.decode()
+    shown = hex_dump(out) if edid else text
+    f.check(seen['output'] == shown, case, 'output differs from tunevid %s:\n--- page\n%s--- tunevid\n%s'
+            % (command, seen['output'], shown))
     f.check(seen['status'] == str(status), case, 'status %r, tunevid returns %d' % (seen['status'], status))
     f.check(seen['error'] == err.removesuffix('\n'), case, 'error line %r, tunevid writes %r'
             % (seen['error'], err))
-    check_pictures(f, case, out, seen['figures'])
+    if edid:
+        if f.check(seen['download'] == dict(name='tunevid.bin', scheme='blob:'), case,
+                   'EDID download link %r' % seen['download']):
+            offered = page.download()
+            f.check(offered == out, case, 'the link offers %d bytes %s, tunevid writes %s'
+                    % (len(offered), offered.hex(), out.hex()))
+    else:
+        f.check(seen['download'] is None, case, 'EDID download link %r for text output' % seen['download'])
+    check_pictures(f, case, text, seen['figures'])
 
 
 def check_pictures(f, case, out, figures):
@@ -301,12 +364,15 @@ def close_to(text, pattern, value):
     return bool(m) and abs(float(m.group(1)) - value) <= 1e-3 * value
 
 
-def check_form_state(f, case, seen):
-    f.check(seen['form'] == case.form, case, 'form shows %r, expected %r' % (seen['form'], case.form))
+def check_form_state(f, case, native, seen):
+    form = native.expected_form(case)
+    f.check(seen['form'] == form, case, 'form shows %r, expected %r' % (seen['form'], form))
     f.check(seen['holds'] == ('yes' if case.holds else 'no'), case,
             'page says the form holds the command line: %r' % seen['holds'])
-    f.check(seen['marked'] == case.marked, case, 'marked fields %r, expected %r'
-            % (seen['marked'], case.marked))
+    marked = case.marked
+    if marked is None:
+        marked = EDID_MARKS.get(native.run(case.command)[1].removesuffix('\n'), [])
+    f.check(seen['marked'] == marked, case, 'marked fields %r, expected %r' % (seen['marked'], marked))
 
 
 def args_in_url(search):
@@ -318,34 +384,85 @@ def url_group(page, native, f):
         page.open(case.command)
         seen = page.read()
         f.check(seen['cmdline'] == case.command, case, 'command line shows %r' % seen['cmdline'])
-        check_form_state(f, case, seen)
-        check_against_native(f, case, native, seen, case.command)
+        check_form_state(f, case, native, seen)
+        check_against_native(f, case, native, page, seen, case.command)
+
+
+# The command line edited 400 times in a burst, as fast as the page takes
+# it (more than Chromium's 200 address changes in 10 s), then left alone: how
+# often the page wrote the address (the most in any 10 s), and how long after the last edit it held
+# the command line, in the page's clock.
+QUICK_EDITS = """
+const [edits, enter, limit, done] = arguments;
+const cmdline = document.getElementById('cmdline');
+const writes = [];
+const replaceState = history.replaceState;
+history.replaceState = function () {
+  writes.push(performance.now());
+  return replaceState.apply(history, arguments);
+};
+for (const text of edits) {
+  cmdline.value = text;
+  cmdline.dispatchEvent(enter ? new KeyboardEvent('keydown', {key: 'Enter', bubbles: true})
+                              : new Event('input', {bubbles: true}));
+}
+const last = performance.now();
+(function poll() {
+  const args = new URLSearchParams(location.search).get('args');
+  const waited = performance.now() - last;
+  if (args === cmdline.value || waited > limit) {
+    done({args: args, waited: waited, writes: writes.length,
+          most: Math.max(0, ...writes.map((t) => writes.filter((u) => u >= t && u < t + 10000).length))});
+  } else {
+    setTimeout(poll, 5);
+  }
+})();
+"""
+
+
+def quick_edits(page, native, f):
+    final = '/pal /c /h 15.625 /modeline 768x576 720x576'
+    edits = [final[:1 + i % len(final)] for i in range(399)] + [final]
+    # Where a page that writes every edit stops (the 200th), the line differs.
+    assert edits[199] != final
+    for enter, case in ((False, 'typing 400 times'), (True, 'pressing Enter 400 times')):
+        page.open('/vga')
+        result = page.driver.execute_async_script(QUICK_EDITS, edits, enter, 2000 * ADDRESS_DELAY_S)
+        print('%s: %d address writes, the last %.0f ms after the last edit'
+              % (case, result['writes'], result['waited']))
+        f.check(result['args'] == final and result['waited'] <= 1000 * ADDRESS_DELAY_S, case,
+                'the address holds %r %.0f ms after the last edit, not %r within %g s'
+                % (result['args'], result['waited'], final, ADDRESS_DELAY_S))
+        f.check(result['most'] <= 90, case, '%d address writes within 10 s' % result['most'])
+        before = page.read()
+        page.driver.get(page.driver.current_url)
+        again = page.read()
+        f.check((again['cmdline'], again['output']) == (final, before['output']), case,
+                'reloading the address gives %r, not %r' % (again['cmdline'], final))
+        check_against_native(f, case, native, page, again, final)
 
 
 def form_group(page, native, f):
     page.open()
     for case in [c for c in preset_cases() + OTHER_CASES if c.in_form]:
-        page.set_form(case.form)
+        page.set_form(native.expected_form(case))
         seen = page.read()
         f.check(seen['cmdline'] == case.command, case, 'form writes %r' % seen['cmdline'])
-        f.check(args_in_url(seen['search']) == seen['cmdline'], case,
-                'URL %r not in step with the command line' % seen['search'])
-        check_form_state(f, case, seen)
-        check_against_native(f, case, native, seen, seen['cmdline'])
-    # The address the form left reproduces the last result.
-    last = page.read()
-    page.driver.get(page.driver.current_url)
-    page.wait_ready()
-    again = page.read()
-    f.check((again['cmdline'], again['output']) == (last['cmdline'], last['output']), 'reload',
-            'the page address does not reproduce the result')
+        # Typing writes the address when it pauses.
+        f.check(page.wait_address(ADDRESS_DELAY_S), case,
+                'the address %r does not follow the command line %r within %g s'
+                % (page.read()['search'], seen['cmdline'], ADDRESS_DELAY_S))
+        check_form_state(f, case, native, seen)
+        check_against_native(f, case, native, page, seen, seen['cmdline'])
+    quick_edits(page, native, f)
 
 
-TAB_ORDER = ['preset', 'sizes', 'syntax-numbered', 'fh', 'fv', 'sync_vga', 'p', 'h', 'v',
-             'pmin', 'hmin', 'vmin', 'vmax', 'cmdline', 'run', 'copy', 'output']
+TAB_ORDER = ['preset', 'sizes', 'syntax-edid', 'fh', 'fv', 'sync_vga', 'p', 'h', 'v',
+             'pmin', 'hmin', 'vmin', 'vmax', 'cmdline', 'run', 'copy', 'copy-link', 'edid-download',
+             'output']
 
 UNLABELLED = """
-return Array.from(document.querySelectorAll('input, select, button, pre[tabindex]')).filter((e) =>
+return Array.from(document.querySelectorAll('input, select, button, a, pre[tabindex]')).filter((e) =>
   !(e.labels && e.labels.length) && !e.getAttribute('aria-labelledby') && !e.textContent.trim()
 ).map((e) => e.id || e.outerHTML);
 """
@@ -360,6 +477,64 @@ const wide = Array.from(document.querySelectorAll('body *')).filter((e) => {
 return {scroll: document.documentElement.scrollWidth, width: width, wide: wide};
 """
 
+# The preset list shows every name whole: a copy of it sized to its content
+# (the longest name and the arrow) is no wider than the list itself.
+PRESET_FITS = """
+const select = document.getElementById('preset');
+const copy = select.cloneNode(true);
+copy.removeAttribute('id');
+copy.style.width = 'auto';
+select.parentElement.appendChild(copy);
+const needed = copy.getBoundingClientRect().width;
+copy.remove();
+return {needed: needed, shown: select.getBoundingClientRect().width};
+"""
+
+# Edits that leave the address behind, then a step after which it must hold
+# the command line at once: all in one script, so no timer of the page runs
+# in between.
+WRITE_AT_ONCE = """
+const [edit, step] = arguments;
+const $ = (id) => document.getElementById(id);
+const type = (id, text) => {
+  $(id).value = text;
+  $(id).dispatchEvent(new Event('input', {bubbles: true}));
+};
+const args = () => new URLSearchParams(location.search).get('args');
+eval(edit);
+const before = args();
+eval(step);
+return {before: before, after: args(), cmdline: $('cmdline').value};
+"""
+
+ADDRESS_STEPS = [
+    ('Enter', "type('cmdline', '/ntsc 640x480')",
+     "$('cmdline').dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}))"),
+    ('Run', "type('cmdline', '/ntsc 720x480')", "$('run').click()"),
+    ('a preset', "type('sizes', '640x480 800x600')",
+     "$('preset').value = 'pal'; $('preset').dispatchEvent(new Event('change', {bubbles: true}))"),
+    ('a syntax', "type('sizes', '320x240')", "$('syntax-modeline').click()"),
+    ('the VGA sync box', "type('sizes', '320x200')", "$('sync_vga').click()"),
+    ('a finished field', "type('sizes', '640x480')",
+     "$('sizes').dispatchEvent(new Event('change', {bubbles: true}))"),
+    ('leaving the page', "type('cmdline', '/vga 640x480')", "window.dispatchEvent(new Event('pagehide'))"),
+    ('hiding the page', "type('cmdline', '/vga 800x600')",
+     "document.dispatchEvent(new Event('visibilitychange'))"),
+    ('the address bar', "type('cmdline', '/vga 1024x768')", "window.dispatchEvent(new Event('blur'))"),
+    ('Copy link', "type('cmdline', '/svga60 800x600')", "$('copy-link').click()"),
+]
+
+# Empty fields say "as the preset" where the preset fills them: /c clears
+# its clocks, not its formats and limits.
+PLACEHOLDER_CASES = [
+    ('/vga 640x480', set(['fh', 'fv', 'p', 'h', 'v', 'pmin', 'hmin', 'vmin', 'vmax'])),
+    ('/vga /c /v 72 640x480', set(['fh', 'fv', 'pmin', 'hmin', 'vmin', 'vmax'])),
+    ('/vga /c', set(['fh', 'fv', 'pmin', 'hmin', 'vmin', 'vmax'])),
+    ('/fh 640,16,96,48 /fv 480,10,2,33 /h 31.469', set()),
+]
+
+# From a phone to a wide desktop, across the layout's steps.
+WIDTHS = [320, 390, 639, 640, 800, 1119, 1120, 1280, 1920]
 
 class StaticServer:
     def __init__(self, directory):
@@ -384,7 +559,7 @@ def page_group(page, native, f, page_dir, screenshot):
     from selenium.webdriver.common.keys import Keys
     driver = page.driver
 
-    page.open('/vga 640x480')
+    page.open('/pal /c /h 15.625 /edid 768x576')
     unlabelled = driver.execute_script(UNLABELLED)
     f.check(unlabelled == [], 'labels', 'controls without a label: %r' % unlabelled)
     driver.execute_script('document.activeElement.blur(); window.focus();')
@@ -400,27 +575,39 @@ def page_group(page, native, f, page_dir, screenshot):
     page.element('cmdline').send_keys(Keys.ENTER)
     seen = page.read()
     case = Case(command, dict(preset='ntsc', syntax='xrandr', sizes='640x480'))
-    check_form_state(f, case, seen)
-    check_against_native(f, case, native, seen, command)
+    check_form_state(f, case, native, seen)
+    check_against_native(f, case, native, page, seen, command)
 
-    # /edid writes binary data, which the page does not show: it refuses as
-    # tunevid does on a terminal.
-    command = '/pal /c /h 15.625 /edid 768x576'
-    page.open(command)
-    seen = page.read()
-    out, err, status = native.run_on_terminal(command)
-    f.check(err and (seen['output'], seen['error'], seen['status']) == (out, err.removesuffix('\n'), str(status)),
-            command, 'page shows %r, status %r, tunevid on a terminal %r, %r, %d'
-            % (seen['output'], seen['error'], seen['status'], out + err, status))
+    page.open('/pal 768x576')
+    for name, edit, step in ADDRESS_STEPS:
+        seen = driver.execute_script(WRITE_AT_ONCE, edit, step)
+        f.check(seen['before'] != seen['cmdline'] and seen['after'] == seen['cmdline'], name,
+                'address %r while typing, %r after the step, command line %r'
+                % (seen['before'], seen['after'], seen['cmdline']))
 
-    # A phone: nothing but the output's own scroll box is wider than the screen.
-    driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
-                           dict(width=390, height=844, deviceScaleFactor=2, mobile=True))
-    for command in ('/pal /modeline', '/vga 640X480'):
+    for command, as_preset in PLACEHOLDER_CASES:
         page.open(command)
-        layout = driver.execute_script(OVERFLOW)
-        f.check(layout['scroll'] <= layout['width'] and not layout['wide'], 'phone ' + command,
-                'page wider than a 390 px screen: %r' % layout)
+        shown = driver.execute_script(
+            "return Object.fromEntries(%s.map((id) => [id, document.getElementById(id).placeholder]))"
+            % TEXT_FIELDS[1:])
+        wrong = {id: text for id, text in shown.items() if (text == 'as the preset') != (id in as_preset)}
+        f.check(not wrong, 'placeholders ' + command, 'wrong placeholders %r' % wrong)
+
+    # Whole preset names at every width; on a phone, nothing but the output's
+    # own scroll box is wider than the screen.
+    for width in WIDTHS:
+        driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                               dict(width=width, height=844, deviceScaleFactor=2, mobile=width < 640))
+        for command in ('/pal /modeline', '/vga 640X480') if width < 640 else ('/pal /modeline',):
+            page.open(command)
+            if command == '/pal /modeline':
+                fits = driver.execute_script(PRESET_FITS)
+                f.check(fits['needed'] <= fits['shown'], 'width %d' % width, 'preset names need %.1f px, '
+                        'the list is %.1f px wide' % (fits['needed'], fits['shown']))
+            if width < 640:
+                layout = driver.execute_script(OVERFLOW)
+                f.check(layout['scroll'] <= layout['width'] and not layout['wide'],
+                        'phone %d %s' % (width, command), 'page wider than the screen: %r' % layout)
     driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
     # From a static server: the same output, and nothing loaded from elsewhere.
@@ -430,19 +617,26 @@ def page_group(page, native, f, page_dir, screenshot):
         page.base = server.url
         page.open(command)
         seen = page.read()
-        check_against_native(f, 'served ' + command, native, seen, command)
+        check_against_native(f, 'served ' + command, native, page, seen, command)
+        origin = urllib.parse.urlsplit(server.url)._replace(path='').geturl()
         origins = driver.execute_script(
             "return performance.getEntriesByType('resource').map((r) => new URL(r.name).origin)")
-        f.check(set(origins) <= {urllib.parse.urlsplit(server.url)._replace(path='').geturl()},
-                'served', 'resources from elsewhere: %r' % origins)
-        # The copy button puts the output text on the clipboard.
+        f.check(set(origins) <= {origin}, 'served', 'resources from elsewhere: %r' % origins)
+        # The copy buttons put the output text, and the link of the command
+        # line, on the clipboard.
         driver.execute_cdp_cmd('Browser.grantPermissions', dict(
-            origin=urllib.parse.urlsplit(server.url)._replace(path='').geturl(),
-            permissions=['clipboardReadWrite', 'clipboardSanitizedWrite']))
+            origin=origin, permissions=['clipboardReadWrite', 'clipboardSanitizedWrite']))
+        read_clipboard = ('const done = arguments[0];'
+                          'navigator.clipboard.readText().then(done, (e) => done("error: " + e));')
         page.element('copy').click()
-        copied = driver.execute_async_script(
-            'const done = arguments[0]; navigator.clipboard.readText().then(done, (e) => done("error: " + e));')
+        copied = driver.execute_async_script(read_clipboard)
         f.check(copied == seen['output'], 'copy', 'clipboard holds %r' % copied[:200])
+        page.type_into('cmdline', '/svga57 /modeline 800x600')
+        page.element('copy-link').click()
+        copied = driver.execute_async_script(read_clipboard)
+        link = urllib.parse.urlsplit(copied)
+        f.check(link._replace(query='').geturl() == server.url and args_in_url(link.query)
+                == '/svga57 /modeline 800x600', 'copy link', 'clipboard holds %r' % copied[:200])
     finally:
         server.close()
 
