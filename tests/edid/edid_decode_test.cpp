@@ -1,9 +1,11 @@
-// edid-decode judges every EDID tunevid writes: it must pass the
-// conformity check without a warning, and the timings it reads back must be
-// the modes tunevid prints with /modeline for the same command line, the
-// clock rounded to 10 kHz. Progressive modes are compared with the -X
-// modelines; interlaced ones with the long listing, which gives each
-// field's porches.
+// edid-decode judges every EDID tunevid writes. In the standard's form it
+// must pass the conformity check without a warning, and the timings it
+// reads back must be the modes tunevid prints with /modeline for the same
+// command line, the clock rounded to 10 kHz: progressive modes compared with
+// the -X modelines, interlaced ones with the long listing, which gives each
+// field's porches. In the kernel's form (judged by the kernel itself in
+// tests/kernel) it must parse every block, report nothing but what the
+// kernel's form means to differ in, and list the same timings.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -95,6 +97,27 @@ std::optional<Porches> porches(const std::string& line, const std::string& axis)
     return v;
 }
 
+// The lines under "Warnings:" and "Failures:" that say what is wrong.
+std::vector<std::string> findings(const std::string& text)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(text);
+    bool in = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "Warnings:" || line == "Failures:") {
+            in = true;
+            continue;
+        }
+        if (line.rfind("EDID conformity:", 0) == 0)
+            in = false;
+        // Block headings ("Block 1, CTA-861 Extension Block:", "EDID:") are
+        // not findings.
+        if (in && line.rfind("  ", 0) == 0)
+            found.push_back(line);
+    }
+    return found;
+}
+
 std::vector<Listed> long_listing(const std::string& text)
 {
     std::vector<Listed> found;
@@ -146,6 +169,17 @@ struct Case {
     std::vector<std::string> carried;  // the mode names the EDID holds, in order
     const char* monitor;               // the name descriptor
 };
+
+// Every mode /modeline prints for the command line is in the EDID, or named
+// on standard error as left out of it.
+std::vector<Modeline> carried_or_named(const std::vector<Modeline>& all, const std::string& err)
+{
+    std::vector<Modeline> carried;
+    for (const Modeline& m : all)
+        if (err.find("Not in the EDID: " + m.name + ": ") == std::string::npos)
+            carried.push_back(m);
+    return carried;
+}
 
 const Case cases[] = {
     {"vga_positive_hsync", {"/vga", "640x480", "640x350"}, {"pc_31.5_640x480", "pc_31.5_640x350"}, "pc_31.5"},
@@ -245,9 +279,13 @@ TEST_P(EdidDecode, PassesAndReadsBackAsTheModelines)
         ASSERT_TRUE(found) << name << " is not among\n" << text.out;
     }
 
-    const ChildResult binary = tunevid("/edid", c.args);
+    const ChildResult binary = tunevid("/edid_standard", c.args);
     ASSERT_EQ(binary.status, 0) << binary.err;
-    EXPECT_EQ(binary.err, "");
+    // The others are named, each once.
+    EXPECT_EQ(carried_or_named(modelines(text.out), binary.err).size(), want.size()) << binary.err;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(binary.err.begin(), binary.err.end(), '\n')),
+              modelines(text.out).size() - want.size())
+        << binary.err;
     ASSERT_EQ(binary.out.size(), 128u);
     const std::string file = (directory->path() / c.name).string() + ".bin";
     std::ofstream(file, std::ios::binary) << binary.out;
@@ -276,6 +314,69 @@ TEST_P(EdidDecode, PassesAndReadsBackAsTheModelines)
     EXPECT_EQ(listed_name(listing.out), c.monitor);
     EXPECT_NE(listing.out.find("First detailed timing includes the native pixel format and preferred refresh rate"),
               std::string::npos);
+}
+
+// What edid-decode may say of the kernel's form, and why each is right for
+// the kernel.
+const char* const kernel_form_findings[] = {
+    // A frame's values in an interlaced descriptor read as a field's: the
+    // reader halves the rate, the kernel does not.
+    "Some timings are out of range of the Monitor Ranges",
+    "Vertical Freq:",
+    // The kernel takes any clock a descriptor states.
+    "Pixelclock < 10 MHz, assuming invalid data",
+    // Requirements on the data blocks of digital sinks; an analog monitor's
+    // extension holds detailed timings only, which the kernel reads as they are.
+    "Required 640x480p60 timings are missing",
+    "Missing VCDB",
+    // A CRT does overscan.
+    "IT Video Formats are overscanned by default",
+};
+
+TEST_P(EdidDecode, KernelFormParsesAndListsTheModelines)
+{
+    const Case& c = GetParam();
+    const ChildResult text = tunevid("/modeline", c.args);
+    ASSERT_EQ(text.status, 0) << text.err;
+    const ChildResult binary = tunevid("/edid", c.args);
+    ASSERT_EQ(binary.status, 0) << binary.err;
+    const std::vector<Modeline> want = carried_or_named(modelines(text.out), binary.err);
+    ASSERT_FALSE(want.empty());
+    const std::size_t extensions = want.size() > 2 ? (want.size() - 2 + 5) / 6 : 0;
+    ASSERT_EQ(binary.out.size(), 128 * (1 + extensions));
+    const std::string file = (directory->path() / c.name).string() + "-kernel.bin";
+    std::ofstream(file, std::ios::binary) << binary.out;
+
+    const ChildResult check = edid_decode("-c", file);
+    EXPECT_NE(check.out.find("Checksum"), std::string::npos) << check.out;
+    for (const std::string& finding : findings(check.out)) {
+        const bool known = std::any_of(std::begin(kernel_form_findings), std::end(kernel_form_findings),
+                                       [&](const char* f) { return finding.find(f) != std::string::npos; });
+        EXPECT_TRUE(known) << finding << "\n" << check.out;
+    }
+
+    // edid-decode passes over clocks below 10 MHz; the others in order, an
+    // interlaced frame read as a field of its size: twice the height, the
+    // frame's own porches.
+    std::vector<Modeline> listed_want;
+    for (const Modeline& m : want)
+        if (nearest_10khz(m.clock) >= 10)
+            listed_want.push_back(m);
+    const std::vector<Listed> listed = long_listing(edid_decode("-L", file).out);
+    ASSERT_EQ(listed.size(), listed_want.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        const Modeline& m = listed_want[i];
+        SCOPED_TRACE(m.name);
+        const bool interlaced = has_flag(m, "interlace");
+        EXPECT_EQ(listed[i].interlaced, interlaced);
+        EXPECT_EQ(listed[i].width, m.h[0]);
+        EXPECT_EQ(listed[i].height, m.v[0] * (interlaced ? 2 : 1));
+        EXPECT_NEAR(listed[i].clock, nearest_10khz(m.clock), 0.0000005);
+        ASSERT_FALSE(listed[i].fields.empty());
+        EXPECT_EQ(listed[i].fields[0].front, m.v[1] - m.v[0]);
+        EXPECT_EQ(listed[i].fields[0].sync, m.v[2] - m.v[1]);
+        EXPECT_EQ(listed[i].fields[0].back, m.v[3] - m.v[2]);
+    }
 }
 
 std::string case_name(const testing::TestParamInfo<Case>& info)

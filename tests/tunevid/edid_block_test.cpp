@@ -3,6 +3,7 @@
 // of the block. Whole EDIDs are judged by edid-decode in tests/edid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <optional>
@@ -27,12 +28,13 @@ struct Fit {
 };
 
 DetailedTiming dtd(std::uint16_t clock, std::uint16_t ha, std::uint16_t hb, std::uint16_t hf, std::uint16_t hs,
-                   std::uint16_t va, std::uint16_t vb, std::uint16_t vf, std::uint16_t vs, bool interlaced = false)
+                   std::uint16_t va, std::uint16_t vb, std::uint16_t vf, std::uint16_t vs, bool interlaced = false,
+                   bool frame_values = false)
 {
-    return {clock, ha, hb, hf, hs, va, vb, vf, vs, interlaced, false, false};
+    return {clock, ha, hb, hf, hs, va, vb, vf, vs, interlaced, false, false, frame_values};
 }
 
-// Each limit once on each side of it.
+// Each limit once on each side of it, in the standard's form.
 const Fit fits[] = {
     {"progressive", vga, false, false, dtd(2518, 640, 160, 16, 96, 480, 45, 10, 2)},
     {"doublescan has no flag", vga, false, true, std::nullopt},
@@ -74,12 +76,15 @@ const Fit fits[] = {
     {"line rate past 510 kHz", {500000000, 640, 656, 752, 800, 1200, 1210, 1212, 1300}, false, false, std::nullopt},
 };
 
-TEST(EdidDetailedTiming, FieldLimits)
+template <std::size_t N>
+void expect_fits(const Fit (&table)[N], EdidForm form)
 {
-    for (const Fit& f : fits) {
+    for (const Fit& f : table) {
         SCOPED_TRACE(f.what);
-        const auto got = detailed_timing(line_of(f.timing, f.interlaced, f.doublescan));
+        const DescriptorResult r = detailed_timing(line_of(f.timing, f.interlaced, f.doublescan), form);
+        const auto& got = r.dtd;
         ASSERT_EQ(got.has_value(), f.expected.has_value());
+        EXPECT_EQ(r.why.empty(), got.has_value()) << r.why;
         if (!got)
             continue;
         const DetailedTiming& e = *f.expected;
@@ -93,23 +98,62 @@ TEST(EdidDetailedTiming, FieldLimits)
         EXPECT_EQ(got->v_front, e.v_front);
         EXPECT_EQ(got->v_sync, e.v_sync);
         EXPECT_EQ(got->interlaced, e.interlaced);
+        EXPECT_EQ(got->frame_values, e.frame_values);
     }
+}
+
+TEST(EdidDetailedTiming, FieldLimits)
+{
+    expect_fits(fits, EdidForm::standard);
+}
+
+// The kernel's form: interlaced descriptors of whole frames, slow clocks, and
+// nothing the kernel ignores.
+const Fit kernel_fits[] = {
+    {"interlaced frame", {12250000, 640, 656, 712, 784, 480, 485, 490, 520}, true, false,
+     dtd(1225, 640, 144, 16, 56, 480, 40, 5, 5, true, true)},
+    {"a CEA size, as a frame too", {13875000, 720, 744, 808, 888, 576, 582, 588, 625}, true, false,
+     dtd(1388, 720, 168, 24, 64, 576, 49, 6, 6, true, true)},
+    {"a frame may not start its sync at once", {12250000, 640, 656, 712, 784, 480, 480, 490, 520}, true, false,
+     std::nullopt},
+    {"a clock of 6.5 MHz", {6500000, 320, 336, 368, 416, 240, 243, 246, 262}, false, false,
+     dtd(650, 320, 96, 16, 32, 240, 22, 3, 3)},
+    {"10 kHz: a line rate below the range limits' 1 kHz", {5000, 64, 65, 66, 67, 64, 65, 66, 67}, false, false,
+     std::nullopt},
+    {"a clock that rounds to 0", {4999, 64, 65, 66, 67, 64, 65, 66, 67}, false, false, std::nullopt},
+    {"64 pixels and lines", {6500000, 64, 72, 80, 400, 64, 66, 68, 270}, false, false,
+     dtd(650, 64, 336, 8, 8, 64, 206, 2, 2)},
+    {"under 64 pixels", {6500000, 63, 72, 80, 400, 64, 66, 68, 270}, false, false, std::nullopt},
+    {"under 64 lines", {6500000, 64, 72, 80, 400, 63, 66, 68, 270}, false, false, std::nullopt},
+    {"doublescan", vga, false, true, std::nullopt},
+};
+
+TEST(EdidDetailedTiming, KernelFormLimits)
+{
+    expect_fits(kernel_fits, EdidForm::kernel);
 }
 
 TEST(EdidDetailedTiming, SyncPolaritiesFromTheLine)
 {
     ModeLine line = line_of(vga);
     line.hsync_positive = true;
-    const auto h = detailed_timing(line);
+    const auto h = detailed_timing(line, EdidForm::standard).dtd;
     line.hsync_positive = false;
     line.vsync_positive = true;
-    const auto v = detailed_timing(line);
+    const auto v = detailed_timing(line, EdidForm::kernel).dtd;
     ASSERT_TRUE(h && v);
     EXPECT_TRUE(h->hsync_positive && !h->vsync_positive);
     EXPECT_TRUE(!v->hsync_positive && v->vsync_positive);
 }
 
-const EdidMonitor monitor{"pc_31.5", 43, 112, 31469};
+const EdidMonitor monitor{"pc_31.5"};
+
+EdidBlock edid_block(const std::vector<DetailedTiming>& modes, const EdidMonitor& m)
+{
+    const auto blocks = edid_blocks(modes, m);
+    EXPECT_EQ(blocks.size(), 1u);
+    return blocks.front();
+}
 
 bool sums_to_zero(const EdidBlock& b)
 {
@@ -190,7 +234,7 @@ TEST(EdidBlock, MonitorName)
         {"fourteen_chars", "fourteen_char"},
     };
     for (const auto& n : names) {
-        const EdidBlock b = edid_block({dtd(2518, 640, 160, 16, 96, 480, 45, 10, 2)}, {n.name, 43, 112, {}});
+        const EdidBlock b = edid_block({dtd(2518, 640, 160, 16, 96, 480, 45, 10, 2)}, {n.name});
         const std::uint8_t* d = descriptor(b, 0xFC);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(std::string(d + 5, d + 18), n.field) << n.name;
@@ -199,33 +243,35 @@ TEST(EdidBlock, MonitorName)
 
 struct RangeCase {
     const char* what;
-    EdidMonitor monitor;
-    DetailedTiming mode;
+    std::vector<DetailedTiming> modes;
     std::uint8_t flags, v_min, v_max, h_min, h_max, clock;
 };
 
 const DetailedTiming vga_dtd = dtd(2518, 640, 160, 16, 96, 480, 45, 10, 2);  // 31.475 kHz, 59.95 Hz
 
-// The clock limit is the highest clock rounded up to 10 MHz steps.
+// The hull of the modes' rates in whole units; the clock limit is the highest
+// clock rounded up to 10 MHz steps.
 const RangeCase ranges[] = {
-    {"the limits and the fixed line rate", {"x", 43, 112, 31469}, vga_dtd, 0, 43, 112, 31, 32, 3},
-    {"a fixed frame rate widened to the mode", {"x", 60, 60, {}}, vga_dtd, 0, 59, 60, 31, 32, 3},
-    {"limits the mode lies outside", {"x", 70, 80, {}}, vga_dtd, 0, 59, 80, 31, 32, 3},
-    {"limits that say nothing", {"x", NAN, INFINITY, {}}, vga_dtd, 0, 59, 60, 31, 32, 3},
-    {"limits past the fields", {"x", -5, 1e9, 1e12}, vga_dtd, 0x02 | 0x08, 1, 255, 31, 255, 3},
+    {"one mode", {vga_dtd}, 0, 59, 60, 31, 32, 3},
     // 1000 lines of 3200 pixels at 300 MHz: 93.75 kHz, 93.75 Hz.
-    {"a fast mode", {"x", 300, 400, {}}, dtd(30000, 2800, 400, 8, 8, 900, 100, 1, 1), 0x02, 93, 145, 93, 94, 30},
+    {"a fast mode", {dtd(30000, 2800, 400, 8, 8, 900, 100, 1, 1)}, 0, 93, 94, 93, 94, 30},
+    {"two modes", {vga_dtd, dtd(30000, 2800, 400, 8, 8, 900, 100, 1, 1)}, 0, 59, 94, 31, 94, 30},
     // 750 pixels, 1000 lines at 300 MHz: 400 kHz, 400 Hz.
-    {"both bounds past 255", {"x", 300, 400, 400000}, dtd(30000, 500, 250, 8, 8, 900, 100, 1, 1), 0x0F, 45, 145, 145,
-     145, 30},
+    {"both bounds past 255", {dtd(30000, 500, 250, 8, 8, 900, 100, 1, 1)}, 0x0F, 145, 145, 145, 145, 30},
+    {"only the upper bound past 255", {vga_dtd, dtd(30000, 500, 250, 8, 8, 900, 100, 1, 1)}, 0x0A, 59, 145, 31, 145,
+     30},
+    // A frame of 625 lines at 13.88 MHz / 888 = 15630 Hz gives fields at
+    // 50.02 Hz; a field of 312 lines and the half line the same.
+    {"an interlaced frame", {dtd(1388, 720, 168, 24, 64, 576, 49, 6, 6, true, true)}, 0, 50, 51, 15, 16, 2},
+    {"an interlaced field", {dtd(1388, 720, 168, 24, 64, 288, 24, 3, 3, true)}, 0, 50, 51, 15, 16, 2},
 };
 
 TEST(EdidBlock, RangeLimits)
 {
     for (const RangeCase& r : ranges) {
         SCOPED_TRACE(r.what);
-        const EdidBlock b = edid_block({r.mode}, r.monitor);
-        const std::uint8_t* d = descriptor(b, 0xFD);
+        const auto blocks = edid_blocks(r.modes, monitor);
+        const std::uint8_t* d = descriptor(blocks.front(), 0xFD);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d[4], r.flags);
         EXPECT_EQ(d[5], r.v_min);
@@ -235,8 +281,34 @@ TEST(EdidBlock, RangeLimits)
         EXPECT_EQ(d[9], r.clock);
         EXPECT_EQ(d[10], 0x01);  // no formula timings
         EXPECT_EQ(d[11], 0x0A);
-        EXPECT_TRUE(sums_to_zero(b));
+        EXPECT_TRUE(sums_to_zero(blocks.front()));
     }
+}
+
+TEST(EdidBlocks, ModesPastTheBaseBlockGoToCtaExtensions)
+{
+    std::vector<DetailedTiming> modes;
+    for (std::uint16_t i = 0; i < 9; ++i)
+        modes.push_back(dtd(static_cast<std::uint16_t>(2518 + i), 640, 160, 16, 96, 480, 45, 10, 2));
+    const auto blocks = edid_blocks(modes, monitor);
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[0][126], 2);
+    EXPECT_EQ(blocks[0][54] | blocks[0][55] << 8, 2518);
+    EXPECT_EQ(blocks[0][72] | blocks[0][73] << 8, 2519);
+    for (std::size_t e = 1; e < 3; ++e) {
+        const EdidBlock& b = blocks[e];
+        EXPECT_EQ(b[0], 0x02);  // CTA-861
+        EXPECT_EQ(b[1], 0x03);  // revision 3
+        EXPECT_EQ(b[2], 4);     // no data blocks: descriptors from byte 4
+        EXPECT_EQ(b[3], 0);     // nothing claimed of the monitor
+        EXPECT_TRUE(sums_to_zero(b)) << e;
+    }
+    // Six in the first extension, in order; one in the second, then zeros.
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(blocks[1][4 + 18 * i] | blocks[1][5 + 18 * i] << 8, 2520 + i) << i;
+    EXPECT_EQ(blocks[2][4] | blocks[2][5] << 8, 2526);
+    EXPECT_TRUE(std::all_of(blocks[2].begin() + 22, blocks[2].begin() + 127, [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(edid_blocks({modes[0], modes[1]}, monitor).size(), 1u);
 }
 
 }  // namespace

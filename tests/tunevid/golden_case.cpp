@@ -29,6 +29,10 @@ GoldenCase read_golden_case(const std::filesystem::path& file)
             c.out += line + "\n";
         else if (section == "stderr")
             c.err += line + "\n";
+        else if (section == "stdout-hex")
+            for (std::size_t i = line.find_first_not_of(' '); i != std::string::npos;
+                 i = line.find_first_not_of(' ', i + 2))
+                c.out += static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16));
         else if (section != "note")
             throw std::runtime_error(file.string() + ": text outside a section: " + line);
     }

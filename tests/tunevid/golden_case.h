@@ -8,7 +8,9 @@
 // opened by a line "@@ NAME": "args" (one argument per line, an empty line
 // is an empty argument), "status N", "stdout", "stderr", and "note" (free
 // text, ignored: where an expected line was worked out by hand). Every line
-// of a stdout or stderr section is one output line ended by a newline.
+// of a stdout or stderr section is one output line ended by a newline. Binary
+// output (an EDID) is "stdout-hex" instead: lines of two-digit hexadecimal
+// bytes, blanks between them, read as the bytes alone.
 struct GoldenCase {
     std::string name;
     std::vector<std::string> args;  // without the program name

@@ -98,7 +98,7 @@ TEST(LineSyntax, TheEdidCollectsUntilTheEndAndTakesEveryNameOnce)
     write_vbe(writer, vga_350);
     EXPECT_EQ(text.str(), "");
 
-    EXPECT_FALSE(writer.finish(EdidMonitor{"m", 43, 112, std::nullopt}));
+    EXPECT_FALSE(writer.finish(EdidMonitor{"m"}));
     const std::string block = text.str();
     ASSERT_EQ(block.size(), 128u);
     // The two descriptors' active widths and heights, in the order written.
@@ -114,7 +114,7 @@ TEST(LineSyntax, AnEdidWithNothingItCanHoldIsAnError)
 {
     std::ostringstream text;
     ModeWriter writer(text, text, syntax("edid"));
-    EXPECT_EQ(writer.finish(EdidMonitor{}), "No mode fits in an EDID");
+    EXPECT_EQ(writer.finish(EdidMonitor{}), "No mode fits in an EDID: no size gave a mode");
     EXPECT_EQ(text.str(), "");
 }
 

@@ -9,7 +9,6 @@
 #include "cli/command_line.h"
 #include "cli/explicit_size_run.h"
 #include "cli/help.h"
-#include "cli/monitor_facts.h"
 #include "cli/usage.h"
 #include "output/mode_writer.h"
 
@@ -29,7 +28,8 @@ std::optional<std::string> run(const CommandLine& command_line, ModeWriter& writ
         catalogue_run(writer, command_line);
     else if (auto error = explicit_size_run(writer, command_line.monitor, command_line.sizes))
         return error;
-    return writer.finish(monitor_facts(command_line.monitor));
+    // An EDID names the monitor by the prefix of its modes.
+    return writer.finish(EdidMonitor{command_line.monitor.prefix});
 }
 
 // Output that does not arrive is a failed run, whatever was computed: the

@@ -94,13 +94,12 @@ void widen(double& low, double& high, double rate)
     high = std::max(high, rate);
 }
 
-void put_range_limits(std::uint8_t* d, const std::vector<DetailedTiming>& modes, const EdidMonitor& monitor)
+// The range limits are the hull of the modes' own rates: no claim past what
+// the modes need.
+void put_range_limits(std::uint8_t* d, const std::vector<DetailedTiming>& modes)
 {
-    double v_low = std::isfinite(monitor.frame_rate_min) ? monitor.frame_rate_min : RANGE_MAX;
-    double v_high = std::isfinite(monitor.frame_rate_max) ? monitor.frame_rate_max : RANGE_MIN;
+    double v_low = RANGE_MAX, v_high = RANGE_MIN;
     double h_low = RANGE_MAX * 1000, h_high = RANGE_MIN * 1000;
-    if (monitor.line_rate && std::isfinite(*monitor.line_rate))
-        widen(h_low, h_high, *monitor.line_rate);
     unsigned clock = 0;
     for (const DetailedTiming& t : modes) {
         widen(v_low, v_high, dtd_frame_rate(t));
@@ -133,30 +132,35 @@ void put_name(std::uint8_t* d, const std::string& name)
 
 }  // namespace
 
-std::optional<DetailedTiming> detailed_timing(const ModeLine& line)
+DescriptorResult detailed_timing(const ModeLine& line, EdidForm form)
 {
+    const auto no = [](std::string why) { return DescriptorResult{std::nullopt, std::move(why)}; };
     if (line.doublescan)
-        return std::nullopt;
+        return no("doublescan, which a descriptor cannot state (ask for the size with twice its lines)");
     const ModeTiming& t = line.timing;
-    // A field is the frame with every line position halved, rounded down:
-    // what the kernel programs for an interlaced frame, and what it reads
-    // back from a descriptor by doubling (the total plus the half line).
-    const std::uint32_t k = line.interlaced ? 2 : 1;
+    const bool standard = form == EdidForm::standard;
+    // A field is the frame with every line position halved, rounded down.
+    const std::uint32_t k = line.interlaced && standard ? 2 : 1;
     const std::uint32_t vd = t.v_display / k, vss = t.v_sync_start / k, vse = t.v_sync_end / k, vt = t.v_total / k;
     if (!ordered(t.h_display, t.h_sync_start, t.h_sync_end, t.h_total) || !ordered(vd, vss, vse, vt))
-        return std::nullopt;
+        return no("its sync does not lie between the picture and the total");
     const double units = t.pixel_clock / 10000;
-    if (!(units >= 999.5 && units < 65535.5))
-        return std::nullopt;
+    if (standard && units < 999.5)
+        return no("a clock below the 10 MHz a descriptor states (use /pmin 10 for the doubled-width variants, or "
+                  "/edid for Linux)");
+    if (!(units >= 0.5 && units < 65535.5))
+        return no("a clock past the descriptor's 0.01 to 655.35 MHz");
     if (t.h_display > FIELD_12 || t.h_total - t.h_display > FIELD_12 || t.h_sync_start - t.h_display > FIELD_10 ||
         t.h_sync_end - t.h_sync_start > FIELD_10 || vd > FIELD_12 || vt - vd > FIELD_12 || vss - vd > FIELD_6 ||
         vse - vss > FIELD_6)
-        return std::nullopt;
+        return no("a size, blanking, porch or sync width past its field in the descriptor");
     // Readers take a zero active part, porch or sync width for invalid data;
     // only a field may start its sync at once (the half line is its porch).
     if (t.h_display == 0 || t.h_sync_start == t.h_display || t.h_sync_end == t.h_sync_start ||
-        t.h_total == t.h_sync_end || vd == 0 || (vss == vd && !line.interlaced) || vse == vss || vt == vse)
-        return std::nullopt;
+        t.h_total == t.h_sync_end || vd == 0 || (vss == vd && k == 1) || vse == vss || vt == vse)
+        return no("a porch or sync of no length, which readers take for invalid data");
+    if (!standard && (t.h_display < 64 || vd < 64))
+        return no("the kernel ignores a mode under 64 pixels or lines");
     const auto u16 = [](std::uint32_t value) { return static_cast<std::uint16_t>(value); };
     const DetailedTiming dtd{u16(static_cast<std::uint32_t>(std::lround(units))),
                              u16(t.h_display),
@@ -169,10 +173,11 @@ std::optional<DetailedTiming> detailed_timing(const ModeLine& line)
                              u16(vse - vss),
                              line.interlaced,
                              line.hsync_positive,
-                             line.vsync_positive};
+                             line.vsync_positive,
+                             line.interlaced && !standard};
     if (!in_range_fields(dtd_frame_rate(dtd), 1) || !in_range_fields(dtd_line_rate(dtd), 1000))
-        return std::nullopt;
-    return dtd;
+        return no("a rate past the range limits' 1 to 510 Hz and kHz");
+    return {dtd, {}};
 }
 
 double dtd_line_rate(const DetailedTiming& t)
@@ -182,11 +187,24 @@ double dtd_line_rate(const DetailedTiming& t)
 
 double dtd_frame_rate(const DetailedTiming& t)
 {
-    const double lines = t.v_active + t.v_blank + (t.interlaced ? 0.5 : 0.0);
+    const double total = t.v_active + t.v_blank;
+    // A field of a whole frame's values is half of it; one of a field's
+    // values is that field and the half line between the two.
+    const double lines = !t.interlaced ? total : t.frame_values ? total / 2 : total + 0.5;
     return dtd_line_rate(t) / lines;
 }
 
-EdidBlock edid_block(const std::vector<DetailedTiming>& modes, const EdidMonitor& monitor)
+namespace {
+
+void checksum(EdidBlock& b)
+{
+    unsigned sum = 0;
+    for (int i = 0; i < 127; ++i)
+        sum += b[i];
+    b[127] = static_cast<std::uint8_t>(-sum & 0xFF);
+}
+
+EdidBlock base_block(const std::vector<DetailedTiming>& modes, const EdidMonitor& monitor, std::size_t extensions)
 {
     EdidBlock b{};
     for (int i = 1; i < 7; ++i)
@@ -212,20 +230,45 @@ EdidBlock edid_block(const std::vector<DetailedTiming>& modes, const EdidMonitor
     // Modes first, then the range limits and the name; a slot left over
     // holds a dummy descriptor.
     constexpr std::size_t DESCRIPTORS = 4;
+    static_assert(EDID_BASE_MODES + 2 <= DESCRIPTORS);
     const auto descriptor = [&b](std::size_t slot) { return &b[54 + 18 * slot]; };
-    const std::vector<DetailedTiming> carried(modes.begin(),
-                                              modes.begin() + static_cast<std::ptrdiff_t>(
-                                                                  std::min(modes.size(), EDID_MAX_MODES)));
-    static_assert(EDID_MAX_MODES + 2 <= DESCRIPTORS);
-    for (std::size_t slot = 0; slot < EDID_MAX_MODES && slot < carried.size(); ++slot)
-        put_dtd(descriptor(slot), carried[slot]);
-    put_range_limits(descriptor(carried.size()), carried, monitor);
-    put_name(descriptor(carried.size() + 1), monitor.name);
-    for (std::size_t slot = carried.size() + 2; slot < DESCRIPTORS; ++slot)
+    const std::size_t here = std::min(modes.size(), EDID_BASE_MODES);
+    // Bounded by the constant too, so the optimiser sees every write inside.
+    for (std::size_t slot = 0; slot < EDID_BASE_MODES && slot < here; ++slot)
+        put_dtd(descriptor(slot), modes[slot]);
+    put_range_limits(descriptor(here), modes);
+    put_name(descriptor(here + 1), monitor.name);
+    for (std::size_t slot = here + 2; slot < DESCRIPTORS; ++slot)
         descriptor(slot)[3] = 0x10;  // dummy descriptor
-    unsigned sum = 0;
-    for (int i = 0; i < 127; ++i)
-        sum += b[i];
-    b[127] = static_cast<std::uint8_t>(-sum & 0xFF);
+    b[126] = static_cast<std::uint8_t>(extensions);
+    checksum(b);
     return b;
+}
+
+// A CTA-861 extension of revision 3 that holds detailed timings only: no
+// data blocks, so they begin at byte 4; no audio, YCbCr or native formats
+// claimed of an analog monitor.
+EdidBlock cta_block(const DetailedTiming* modes, std::size_t count)
+{
+    EdidBlock b{};
+    b[0] = 0x02;
+    b[1] = 0x03;
+    b[2] = 4;
+    b[3] = 0;
+    for (std::size_t i = 0; i < EDID_EXTENSION_MODES && i < count; ++i)
+        put_dtd(&b[4 + 18 * i], modes[i]);
+    checksum(b);
+    return b;
+}
+
+}  // namespace
+
+std::vector<EdidBlock> edid_blocks(const std::vector<DetailedTiming>& modes, const EdidMonitor& monitor)
+{
+    const std::size_t past_base = modes.size() > EDID_BASE_MODES ? modes.size() - EDID_BASE_MODES : 0;
+    const std::size_t extensions = (past_base + EDID_EXTENSION_MODES - 1) / EDID_EXTENSION_MODES;
+    std::vector<EdidBlock> blocks{base_block(modes, monitor, extensions)};
+    for (std::size_t first = EDID_BASE_MODES; first < modes.size(); first += EDID_EXTENSION_MODES)
+        blocks.push_back(cta_block(&modes[first], std::min(EDID_EXTENSION_MODES, modes.size() - first)));
+    return blocks;
 }

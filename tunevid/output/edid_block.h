@@ -11,9 +11,20 @@
 
 #include "output/mode_line.h"
 
-// One mode in the fields of an EDID detailed timing descriptor. Interlaced
-// modes hold the values of one field; the frame is two fields and the half
-// line between them.
+// The two forms an EDID takes. The standard's: interlaced descriptors hold
+// one field, clocks start at 10 MHz, and the base block is all there is, as
+// every reader of the standard expects. The Linux kernel's: an interlaced
+// descriptor holds the whole frame (the kernel reads it so for every size
+// but seven CEA ones, and doubles a field only where the descriptor's height
+// is half of one of those: whole frames are never doubled), any clock the
+// field can state, and CTA-861 extension blocks for modes past the base
+// block's two.
+enum class EdidForm : std::uint8_t {
+    standard,
+    kernel,
+};
+
+// One mode in the fields of an EDID detailed timing descriptor.
 struct DetailedTiming {
     std::uint16_t clock_10khz;
     std::uint16_t h_active;
@@ -27,35 +38,43 @@ struct DetailedTiming {
     bool interlaced;
     bool hsync_positive;
     bool vsync_positive;
+    bool frame_values;  // interlaced, and the vertical values are the frame's
 };
 
-// The descriptor a line becomes, or nothing when a descriptor cannot state
-// it: doublescan (no flag for it), a value past its field, what readers take
-// for invalid data (a clock below 10 MHz, a zero porch or sync width), or
-// rates past the range limits' fields (1 to 510 Hz and kHz).
-std::optional<DetailedTiming> detailed_timing(const ModeLine& line);
+struct DescriptorResult {
+    std::optional<DetailedTiming> dtd;
+    std::string why;  // when there is none: why, and what to do
+};
 
-// Line rate and frame (or field) rate of a descriptor as a reader computes
-// them from its own fields, in Hz.
+// The descriptor a line becomes in the form, or why a descriptor cannot
+// state it: doublescan (no flag for it), a value past its field, what
+// readers take for invalid data (a zero porch or sync width; in the
+// standard's form a clock below 10 MHz; in the kernel's a mode the kernel
+// ignores, under 64 pixels or lines), or rates past the range limits' fields
+// (1 to 510 Hz and kHz).
+DescriptorResult detailed_timing(const ModeLine& line, EdidForm form);
+
+// Line rate and frame (field) rate of a descriptor, in Hz, as a reader of
+// its form computes them from its fields.
 double dtd_line_rate(const DetailedTiming& timing);
 double dtd_frame_rate(const DetailedTiming& timing);
 
-// What the EDID says of the monitor besides its modes. The ranges are the
-// description's; the modes carried widen them. A bound that is not finite
-// says nothing.
+// What the EDID says of the monitor besides its modes.
 struct EdidMonitor {
-    std::string name;       // cut to 13 characters
-    double frame_rate_min;  // Hz
-    double frame_rate_max;  // Hz
-    std::optional<double> line_rate;  // Hz, when the description fixes it
+    std::string name;  // cut to 13 characters
 };
 
 // Two of the base block's four descriptors hold the range limits and the
-// monitor name; the other two hold modes.
-constexpr std::size_t EDID_MAX_MODES = 2;
+// monitor name; the other two hold modes. A CTA-861 extension block without
+// data blocks holds six more.
+constexpr std::size_t EDID_BASE_MODES = 2;
+constexpr std::size_t EDID_EXTENSION_MODES = 6;
+constexpr std::size_t EDID_MAX_EXTENSIONS = 255;
 
 using EdidBlock = std::array<std::uint8_t, 128>;
 
-// The EDID 1.4 base block of the modes, the first preferred; modes past
-// EDID_MAX_MODES are not carried.
-EdidBlock edid_block(const std::vector<DetailedTiming>& modes, const EdidMonitor& monitor);
+// The EDID 1.4 base block of the modes, the first preferred, and, for the
+// modes past the base block's, as many extension blocks as they need. The
+// range limits cover every mode carried. The caller keeps to the limits
+// above.
+std::vector<EdidBlock> edid_blocks(const std::vector<DetailedTiming>& modes, const EdidMonitor& monitor);

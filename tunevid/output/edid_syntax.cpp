@@ -1,18 +1,62 @@
-// The collected lines as descriptors, then one base block.
+// Each line a descriptor, or named; the descriptors that fit the form, as
+// blocks; the rest named.
 #include "output/edid_syntax.h"
 
-std::optional<std::string> write_edid(std::ostream& out, const std::vector<ModeLine>& lines,
-                                      const EdidMonitor& monitor)
+namespace {
+
+std::optional<std::string> refusal(const ModeLine& line, EdidForm form)
 {
+    const DescriptorResult r = detailed_timing(line, form);
+    if (r.dtd)
+        return std::nullopt;
+    return r.why;
+}
+
+SyntaxEnd write_edid(std::ostream& out, const std::vector<ModeLine>& lines, std::size_t refused,
+                     const EdidMonitor& monitor, EdidForm form, std::size_t room, const char* past_room)
+{
+    SyntaxEnd end;
     std::vector<DetailedTiming> modes;
-    for (const ModeLine& line : lines)
-        if (const auto dtd = detailed_timing(line))
-            modes.push_back(*dtd);
-    if (modes.empty())
-        return std::string("No mode fits in an EDID");
-    if (modes.size() > EDID_MAX_MODES)
-        return std::string("Too many modes for an EDID");
-    const EdidBlock block = edid_block(modes, monitor);
-    out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
-    return std::nullopt;
+    for (const ModeLine& line : lines) {
+        if (modes.size() == room) {
+            end.left_out.push_back(line.name + ": " + past_room);
+            continue;
+        }
+        modes.push_back(*detailed_timing(line, form).dtd);
+    }
+    if (modes.empty()) {
+        end.error = refused ? "No mode fits in an EDID: each mode is named above with why"
+                            : "No mode fits in an EDID: no size gave a mode";
+        return end;
+    }
+    for (const EdidBlock& block : edid_blocks(modes, monitor))
+        out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+    return end;
+}
+
+}  // namespace
+
+std::optional<std::string> refuse_for_kernel_edid(const ModeLine& line)
+{
+    return refusal(line, EdidForm::kernel);
+}
+
+std::optional<std::string> refuse_for_standard_edid(const ModeLine& line)
+{
+    return refusal(line, EdidForm::standard);
+}
+
+SyntaxEnd write_kernel_edid(std::ostream& out, const std::vector<ModeLine>& lines, std::size_t refused,
+                            const EdidMonitor& monitor)
+{
+    return write_edid(out, lines, refused, monitor, EdidForm::kernel,
+                      EDID_BASE_MODES + EDID_EXTENSION_MODES * EDID_MAX_EXTENSIONS,
+                      "past the 1532 modes an EDID's 255 extension blocks hold");
+}
+
+SyntaxEnd write_standard_edid(std::ostream& out, const std::vector<ModeLine>& lines, std::size_t refused,
+                              const EdidMonitor& monitor)
+{
+    return write_edid(out, lines, refused, monitor, EdidForm::standard, EDID_BASE_MODES,
+                      "the base block holds two modes (use /edid for Linux, which carries more)");
 }

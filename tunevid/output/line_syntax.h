@@ -20,6 +20,13 @@ enum class ReportHeader : std::uint8_t {
     internal,  // a /* */ comment block
 };
 
+// What a collecting syntax's end wrote: the lines naming what it left out,
+// and the error line when it had nothing it could write.
+struct SyntaxEnd {
+    std::vector<std::string> left_out;
+    std::optional<std::string> error;
+};
+
 struct LineSyntax {
     // The option that chooses the syntax; empty for the two driver forms,
     // which the option walk chooses itself.
@@ -41,10 +48,10 @@ struct LineSyntax {
     std::optional<std::string> (*refuse)(const ModeLine& line);
     const char* left_out_lead;
     bool left_out_fails;
-    // A collecting syntax's output, from all its lines in the order written;
-    // the error line when there is nothing it can write.
-    std::optional<std::string> (*end)(std::ostream& out, const std::vector<ModeLine>& lines,
-                                      const EdidMonitor& monitor);
+    // A collecting syntax's output, from all its lines in the order written
+    // (refused: how many lines refuse left out before).
+    SyntaxEnd (*end)(std::ostream& out, const std::vector<ModeLine>& lines, std::size_t refused,
+                     const EdidMonitor& monitor);
 };
 
 // The numbered "tunevidN = NAME vbeline(...) # ..." lines and the internal

@@ -13,8 +13,12 @@ constexpr std::array table = {
                write_modeline, refuse_for_x, "Not for X", true, nullptr},
     LineSyntax{"xrandr", "Print xrandr --newmode commands", ReportHeader::plain, "", false, false, write_xrandr,
                refuse_for_x, "Not for X", true, nullptr},
-    LineSyntax{"edid", "Write the modes of the sizes as an EDID file", ReportHeader::plain, "", false, true,
-               nullptr, nullptr, "Not in the EDID", false, write_edid},
+    LineSyntax{"edid", "Write the modes of the sizes as an EDID file for Linux (drm.edid_firmware)",
+               ReportHeader::plain, "", false, true, nullptr, refuse_for_kernel_edid, "Not in the EDID", false,
+               write_kernel_edid},
+    LineSyntax{"edid_standard", "The same as the EDID standard has it, for Windows and other readers",
+               ReportHeader::plain, "", false, true, nullptr, refuse_for_standard_edid, "Not in the EDID", false,
+               write_standard_edid},
 };
 
 }  // namespace

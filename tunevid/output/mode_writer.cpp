@@ -10,6 +10,7 @@ void ModeWriter::write(WriterKind kind, const std::string& prefix, const ScanLin
         return;
     if (syntax_->refuse)
         if (const auto why = syntax_->refuse(named)) {
+            ++refused_;
             const std::string message = std::string(syntax_->left_out_lead) + ": " + named.name + ": " + *why;
             syntax_->left_out_fails ? fail(message) : note(message);
             return;
@@ -40,5 +41,8 @@ std::optional<std::string> ModeWriter::finish(const EdidMonitor& monitor)
 {
     if (!syntax_->end)
         return std::nullopt;
-    return syntax_->end(*out_, collected_, monitor);
+    const SyntaxEnd end = syntax_->end(*out_, collected_, refused_, monitor);
+    for (const std::string& line : end.left_out)
+        note(std::string(syntax_->left_out_lead) + ": " + line);
+    return end.error;
 }

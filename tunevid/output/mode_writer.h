@@ -46,5 +46,6 @@ private:
     std::int32_t count_ = 0;
     std::set<std::string> names_;
     std::vector<ModeLine> collected_;
+    std::size_t refused_ = 0;
     bool failed_ = false;
 };
