@@ -10,6 +10,8 @@ packages=(cmake g++ binutils make libgtest-dev libx86emu-dev dosbox clang libcla
 packages+=(python3 man-db groff-base dpkg-dev file lintian)
 # the browser page and its tests: Debian's emscripten, headless Chromium driven by selenium
 packages+=(emscripten chromium chromium-driver python3-selenium)
+# the kernel consumer test: Debian's kernel booted under QEMU with a busybox initramfs
+packages+=(linux-image-amd64 qemu-system-x86 busybox-static)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -150,7 +150,9 @@ private:
 // not in /proc/kallsyms); the mode it makes is read where it ends, at its
 // call of drm_mode_set_name(), inside a do_detailed_mode() call: after the
 // interlace and sync handling, before the CEA clock snap that may move the
-// clock up to 5 kHz. A parse is one drm_add_edid_modes() call.
+// clock up to 5 kHz. A parse is one drm_add_edid_modes() call; the last
+// eight bytes of the block it gets tell whether it is the EDID given (the
+// driver falls back on the device's own when the kernel refuses a file).
 // struct drm_display_mode in 6.1 begins: int clock (kHz); u16 hdisplay,
 // hsync_start, hsync_end, htotal, hskew, vdisplay, vsync_start, vsync_end,
 // vtotal, vscan; u32 flags.
@@ -172,7 +174,7 @@ for m in @MODULES@; do
   insmod /lib/modules/$m || fail "cannot load $m"
 done
 t=/sys/kernel/tracing
-for p in 'p:tunevid/edid drm_add_edid_modes' 'r:tunevid/edid_done drm_add_edid_modes' \
+for p in 'p:tunevid/edid drm_add_edid_modes tail=+120($arg2):x64' 'r:tunevid/edid_done drm_add_edid_modes' \
     'p:tunevid/dtd do_detailed_mode' 'r:tunevid/dtd_done do_detailed_mode' \
     'p:tunevid/mode drm_mode_set_name clock=+0($arg1):s32 hdisplay=+4($arg1):u16 hsync_start=+6($arg1):u16 hsync_end=+8($arg1):u16 htotal=+10($arg1):u16 vdisplay=+14($arg1):u16 vsync_start=+16($arg1):u16 vsync_end=+18($arg1):u16 vtotal=+20($arg1):u16 flags=+24($arg1):x32'; do
   echo "$p" >> $t/kprobe_events || fail "cannot probe: $p"
@@ -185,6 +187,7 @@ i=0
 while [ $i -lt @COUNT@ ]; do
   echo edid/tunevid-$i.bin > /sys/module/drm/parameters/edid_firmware
   echo > $t/trace
+  dmesg -c > /dev/null
   echo $device > $driver/unbind
   echo $device > $driver/bind || fail "cannot bind virtio-gpu again"
   n=0
@@ -193,7 +196,7 @@ while [ $i -lt @COUNT@ ]; do
     n=$((n + 1))
   done
   grep -v '^#' $t/trace | sed "s/^/@@tunevid $i /"
-  say "$i end"
+  dmesg | grep -i edid | sed "s/^/@@tunevid $i log: /"
   i=$((i + 1))
 done
 say done
@@ -297,13 +300,14 @@ bool plausible(const ParsedMode& m)
            (v == pvsync || v == nvsync);
 }
 
-// The modes of the first whole parse in one EDID's trace: those made inside
-// a do_detailed_mode() call, in order.
+// The modes of the first whole parse of one EDID in its trace: those made
+// inside a do_detailed_mode() call, in order.
 struct ParseReader {
+    std::string tail;  // the EDID's bytes 120 to 127 as the trace prints them
     std::vector<ParsedMode> modes;
     std::optional<ParsedMode> in_descriptor;
     bool started = false, inside_descriptor = false, complete = false;
-    std::string problem;
+    std::string problem, other_edid;
 
     void take(const std::string& line)
     {
@@ -312,7 +316,12 @@ struct ParseReader {
         const TraceLine t = read_trace_line(line);
         if (t.event == "edid") {
             modes.clear();
-            started = true;
+            const auto found = t.fields.find("tail");
+            started = found != t.fields.end() && found->second == tail;
+            if (!started)
+                other_edid = "the kernel parsed another EDID (bytes 120 to 127: " +
+                             (found == t.fields.end() ? "?" : found->second) + ", not " + tail +
+                             "): it did not take this one\n";
         }
         if (!started)
             return;
@@ -337,10 +346,21 @@ struct ParseReader {
     }
 };
 
-void read_console(const std::string& console, std::size_t count, EdidReading& reading)
+// How the trace prints a u64 fetched with x64: 0x and lower-case hex digits.
+std::string tail_as_traced(const std::string& edid)
 {
+    char text[19];
+    std::snprintf(text, sizeof text, "0x%llx",
+                  static_cast<unsigned long long>(edid.size() >= 128 ? little_endian(edid, 120, 8) : 0));
+    return text;
+}
+
+void read_console(const std::string& console, const std::vector<std::string>& edids, EdidReading& reading)
+{
+    const std::size_t count = edids.size();
     std::vector<ParseReader> readers(count);
-    std::vector<bool> ended(count);
+    for (std::size_t i = 0; i < count; ++i)
+        readers[i].tail = tail_as_traced(edids[i]);
     bool done = false;
     std::istringstream lines(console);
     for (std::string line; std::getline(lines, line);) {
@@ -363,20 +383,16 @@ void read_console(const std::string& console, std::size_t count, EdidReading& re
             index = std::stoul(rest, &used);
         } catch (const std::exception&) {
         }
-        if (index >= count)
-            continue;
-        if (rest.substr(used) == " end")
-            ended[index] = true;
-        else
+        if (index < count && rest.compare(used, 6, " log: ") != 0)
             readers[index].take(rest.substr(used));
     }
-    reading.parsed.assign(count, std::nullopt);
+    reading.answers.assign(count, {});
     for (std::size_t i = 0; i < count; ++i) {
         reading.problem += readers[i].problem;
         if (readers[i].complete)
-            reading.parsed[i] = readers[i].modes;
-        else if (ended[i])
-            reading.problem += "no parse of EDID " + std::to_string(i) + " in its trace\n";
+            reading.answers[i].modes = readers[i].modes;
+        else
+            reading.answers[i].why_none = readers[i].other_edid;
     }
     if (!done)
         reading.problem += "the init script did not get to its end\n";
@@ -438,7 +454,7 @@ EdidReading read_edids(const KernelFiles& files, const std::vector<std::string>&
         reading.problem += "QEMU did not end within " + std::to_string(qemu_deadline.count()) + " s\n";
     else if (qemu.status != 0)
         reading.problem += "QEMU ended with status " + std::to_string(qemu.status) + ": " + qemu.err + "\n";
-    read_console(qemu.out, edids.size(), reading);
+    read_console(qemu.out, edids, reading);
     return reading;
 }
 

@@ -52,10 +52,15 @@ struct EdidReading {
     // Why the VM could not run here (a missing or unusable file, QEMU not
     // starting); empty when it ran, and then nothing below is meaningful.
     std::string skip;
-    // Per EDID, in the order given; nullopt when the kernel gave no answer.
-    std::vector<std::optional<std::vector<ParsedMode>>> parsed;
-    // What went wrong when not every EDID got an answer: a deadline, an
-    // error the init script reported, QEMU's exit status.
+    // Per EDID, in the order given.
+    struct Answer {
+        std::optional<std::vector<ParsedMode>> modes;  // nullopt: no parse of this EDID seen
+        std::string why_none;                          // what was seen instead, if anything
+    };
+    std::vector<Answer> answers;
+    // What went wrong with the run as a whole: a deadline, an error the
+    // init script reported, QEMU's exit status, modes read at the wrong
+    // offsets. Empty when the VM ran to its end.
     std::string problem;
     std::string console;  // the whole serial console
     std::string qemu_err;
