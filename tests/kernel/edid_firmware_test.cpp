@@ -123,6 +123,9 @@ public:
         const kernel_consumer::KernelFiles files{KERNEL_TEST_QEMU, KERNEL_TEST_IMAGE, KERNEL_TEST_MODULES,
                                                  KERNEL_TEST_BUSYBOX};
         reading = kernel_consumer::read_edids(files, edids, directory->path());
+        // A run that went wrong as a whole fails here, which keeps the
+        // directory and skips the cases; a single EDID without an answer
+        // fails its own case.
         if (reading.skip.empty() && !reading.problem.empty())
             ADD_FAILURE() << reading.problem << "QEMU's standard error:\n"
                           << reading.qemu_err << "console:\n"
@@ -182,9 +185,10 @@ TEST_P(KernelReadsEdid, ParsesTheModelines)
             << "/edid leaves out " << name << ", which /modeline does not print";
 
     ASSERT_TRUE(run.edid_index);
-    const auto& parsed = reading.parsed.at(*run.edid_index);
-    ASSERT_TRUE(parsed) << "the kernel gave no answer for " << command_line(tunevid_argv("/edid", c))
-                        << "\nconsole:\n"
+    const auto& answer = reading.answers.at(*run.edid_index);
+    const auto& parsed = answer.modes;
+    ASSERT_TRUE(parsed) << "no parse of the EDID of " << command_line(tunevid_argv("/edid", c)) << " seen\n"
+                        << answer.why_none << "console:\n"
                         << kernel_consumer::console_for(reading.console, *run.edid_index);
     EXPECT_TRUE(*parsed == want) << command_line(tunevid_argv("/edid", c)) << "\nthe kernel parsed:\n"
                                  << listing(*parsed) << "the /modeline lines, less those left out:\n"
