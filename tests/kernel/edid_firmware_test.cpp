@@ -184,7 +184,7 @@ TEST_P(KernelReadsEdid, ParsesTheModelines)
                                 [&](const ModeEntry& m) { return m.name == name; }))
             << "/edid leaves out " << name << ", which /modeline does not print";
 
-    ASSERT_TRUE(run.edid_index);
+    ASSERT_TRUE(run.edid_index) << command_line(tunevid_argv("/edid", c)) << " wrote nothing";
     const auto& answer = reading.answers.at(*run.edid_index);
     const auto& parsed = answer.modes;
     ASSERT_TRUE(parsed) << "no parse of the EDID of " << command_line(tunevid_argv("/edid", c)) << " seen\n"

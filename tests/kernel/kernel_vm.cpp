@@ -241,7 +241,7 @@ std::string why_unusable(const KernelFiles& files)
     if (files.qemu.empty() || access(files.qemu.c_str(), X_OK) != 0)
         return "qemu-system-x86_64 not found (Debian package qemu-system-x86)";
     if (files.image.empty() || access(files.image.c_str(), R_OK) != 0)
-        return "no readable kernel image (Debian package linux-image-amd64)";
+        return "no readable kernel image " + files.image.string() + " (Debian package linux-image-amd64)";
     if (files.modules.empty() || access((files.modules / "modules.dep").c_str(), R_OK) != 0)
         return "no modules.dep for the kernel image " + files.image.string();
     if (files.busybox.empty() || access(files.busybox.c_str(), R_OK) != 0)
@@ -433,20 +433,22 @@ EdidReading read_edids(const KernelFiles& files, const std::vector<std::string>&
 
     const fs::path initramfs = directory / "initramfs.cpio";
     test_support::write_bytes(initramfs, build_initramfs(files, modules, busybox, edids));
-    // TCG: KVM inside a VM may hang (here it stopped after the kernel's
-    // setup code), and a boot takes only seconds without it.
+    // TCG: KVM in a nested VM can hang with nothing on the console after
+    // the kernel's setup code, and a boot takes only seconds without it.
     const std::vector<std::string> argv = {files.qemu.string(), "-accel", "tcg", "-m", "256", "-nodefaults",
                                            "-no-reboot", "-display", "none", "-serial", "stdio",
                                            "-device", "virtio-vga,edid=on", "-kernel", files.image.string(),
                                            "-initrd", initramfs.string(), "-append",
-                                           "console=ttyS0 panic=-1 quiet"};
+                                           "console=ttyS0 panic=-1"};
     test_support::ChildOptions options;
     options.timeout = qemu_deadline;
     const test_support::ChildResult qemu = test_support::run_child(argv, options);
     reading.console = qemu.out;
     reading.qemu_err = qemu.err;
     test_support::write_bytes(directory / "console.txt", qemu.out);
-    if (qemu.status == -1 || (qemu.status != 0 && qemu.out.empty())) {
+    // The kernel prints from its first moments: a console left empty means
+    // QEMU did not get that far.
+    if (qemu.status == -1 || (!qemu.timed_out && qemu.status != 0 && qemu.out.empty())) {
         reading.skip = "QEMU could not start: " + test_support::describe(argv, qemu);
         return reading;
     }
