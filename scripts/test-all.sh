@@ -14,6 +14,8 @@ packages+=(python3 man-db groff-base dpkg-dev file lintian)
 packages+=(emscripten chromium chromium-driver python3-selenium)
 # tunevid.exe: Debian's MinGW-w64 cross compiler, and wine for its tests
 packages+=(mingw-w64 wine64)
+# the kernel consumer test: Debian's kernel booted under QEMU with a busybox initramfs
+packages+=(linux-image-amd64 qemu-system-x86 busybox-static)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

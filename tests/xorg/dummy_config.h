@@ -9,8 +9,8 @@
 namespace xorg_consumers {
 
 struct ScreenSize {
-    int width = 0;
-    int height = 0;
+    long long width = 0;
+    long long height = 0;
 };
 
 // Big enough for every mode of the list (and for a few of the server's own),

@@ -34,7 +34,7 @@ bool is_number(const std::string& w, bool integer) {
     std::size_t used = 0;
     try {
         if (integer) {
-            (void)std::stoi(w, &used);
+            (void)std::stoll(w, &used);
         } else {
             (void)std::stod(w, &used);
         }
@@ -52,7 +52,7 @@ bool read_timings(const std::vector<std::string>& w, ModeEntry& m, const char* i
     m.clock = w[0];
     for (int i = 0; i < 8; ++i) {
         if (!is_number(w[1 + i], true)) return false;
-        (i < 4 ? m.h[i] : m.v[i - 4]) = std::stoi(w[1 + i]);
+        (i < 4 ? m.h[i] : m.v[i - 4]) = std::stoll(w[1 + i]);
     }
     if (w[9] != "+hsync" && w[9] != "-hsync") return false;
     if (w[10] != "+vsync" && w[10] != "-vsync") return false;

@@ -18,8 +18,8 @@ enum class LineSyntax {
 struct ModeEntry {
     std::string name;
     std::string clock;          // MHz, as printed
-    std::array<int, 4> h{};     // visible, sync start, sync end, total
-    std::array<int, 4> v{};
+    std::array<long long, 4> h{};  // visible, sync start, sync end, total (32 bits unsigned)
+    std::array<long long, 4> v{};
     bool hsync_positive = false;
     bool vsync_positive = false;
     bool interlace = false;

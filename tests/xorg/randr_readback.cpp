@@ -26,7 +26,7 @@ bool read_mode_head(const std::string& line, RandrMode& m) {
 
 // "        h: width   640 start  656 end  752 total  800 skew    0 clock  31.47KHz"
 // "        v: height  480 start  490 end  492 total  525           clock  59.94Hz"
-bool read_axis(const std::string& line, std::array<int, 4>& values, double& rate) {
+bool read_axis(const std::string& line, std::array<long long, 4>& values, double& rate) {
     std::istringstream in(line);
     std::string axis, size_word, start, end, total, w;
     if (!(in >> axis >> size_word >> values[0] >> start >> values[1] >> end >> values[2] >> total >> values[3]))

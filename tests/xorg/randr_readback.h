@@ -11,7 +11,7 @@ namespace xorg_consumers {
 struct RandrMode {
     std::string name;
     std::string clock;            // MHz with three decimals, as xrandr prints it
-    std::array<int, 4> h{}, v{};  // width/height, start, end, total
+    std::array<long long, 4> h{}, v{};  // width/height, start, end, total
     std::set<std::string> flags;  // "+HSync", "-VSync", "Interlace", "DoubleScan", ...
     bool current = false;
     double h_khz = 0;             // line rate and refresh as xrandr computes them

@@ -18,9 +18,9 @@ bool read_modeline(const std::string& line, std::size_t at, LoggedModeline& m) {
     if (space == std::string::npos) return false;
     std::istringstream in(line.substr(space));
     if (!(in >> m.clock)) return false;
-    for (int& x : m.h)
+    for (long long& x : m.h)
         if (!(in >> x)) return false;
-    for (int& x : m.v)
+    for (long long& x : m.v)
         if (!(in >> x)) return false;
     for (std::string w; in >> w && w[0] != '(';) m.flags.insert(w);
     return true;

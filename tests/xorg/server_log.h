@@ -14,7 +14,7 @@ namespace xorg_consumers {
 struct LoggedModeline {
     std::string name;
     std::string clock;            // MHz with two decimals
-    std::array<int, 4> h{}, v{};
+    std::array<long long, 4> h{}, v{};
     std::set<std::string> flags;  // "interlace", "doublescan", "+hsync", "-vsync", ...
 };
 

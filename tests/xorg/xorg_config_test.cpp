@@ -33,7 +33,7 @@ struct Verdict {
 // Xorg keeps a mode's clock in whole kHz, rounded.
 long clock_khz(const ModeEntry& m) { return long(std::stod(m.clock) * 1000.0 + 0.5); }
 
-bool axis_legal(const std::array<int, 4>& a) { return 0 < a[0] && a[0] <= a[1] && a[1] < a[2] && a[2] < a[3]; }
+bool axis_legal(const std::array<long long, 4>& a) { return 0 < a[0] && a[0] <= a[1] && a[1] < a[2] && a[2] < a[3]; }
 
 Verdict server_verdict(const ModeEntry& m) {
     if (!axis_legal(m.h)) return {false, "illegal horizontal timings"};
@@ -46,8 +46,8 @@ Verdict server_verdict(const ModeEntry& m) {
 
 // Xorg gives an interlaced mode an odd frame total, one line more for an
 // even one, so that its two fields differ by the half line interlace needs.
-std::array<int, 4> logged_vertical(const ModeEntry& m) {
-    std::array<int, 4> v = m.v;
+std::array<long long, 4> logged_vertical(const ModeEntry& m) {
+    std::array<long long, 4> v = m.v;
     if (m.interlace) v[3] |= 1;
     return v;
 }

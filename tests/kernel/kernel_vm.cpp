@@ -1,0 +1,478 @@
+#include "kernel_vm.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "support/child_process.h"
+#include "support/file_bytes.h"
+
+namespace kernel_consumer {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The console lines the init script prints all begin with it.
+const std::string marker = "@@tunevid ";
+
+// Long enough for TCG on a loaded 2-core machine; a run takes seconds.
+constexpr std::chrono::seconds qemu_deadline{300};
+
+// The transport and the GPU driver; their dependencies come from modules.dep.
+const char* const needed_modules[] = {"virtio_pci", "virtio_gpu"};
+
+// "kernel/drivers/gpu/drm/virtio/virtio-gpu.ko" names virtio_gpu.
+std::string module_name(const std::string& path)
+{
+    std::string name = fs::path(path).filename().string();
+    name = name.substr(0, name.find(".ko"));
+    for (char& c : name)
+        if (c == '-')
+            c = '_';
+    return name;
+}
+
+// The module files (relative to the modules directory) in an order each can
+// load in: every one after what it depends on. Empty `why` on success.
+std::vector<std::string> load_order(const fs::path& modules, std::string& why)
+{
+    std::map<std::string, std::pair<std::string, std::vector<std::string>>> table;  // name: path, dependencies
+    std::istringstream lines(test_support::read_bytes(modules / "modules.dep"));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::vector<std::string> dependencies;
+        std::istringstream words(line.substr(colon + 1));
+        for (std::string w; words >> w;)
+            dependencies.push_back(module_name(w));
+        table[module_name(line.substr(0, colon))] = {line.substr(0, colon), dependencies};
+    }
+    std::vector<std::string> order;
+    std::set<std::string> placed;
+    std::function<bool(const std::string&)> place = [&](const std::string& name) {
+        if (placed.count(name))
+            return true;
+        const auto found = table.find(name);
+        if (found == table.end()) {
+            why = "no module " + name + " in " + (modules / "modules.dep").string();
+            return false;
+        }
+        placed.insert(name);
+        for (const std::string& d : found->second.second)
+            if (!place(d))
+                return false;
+        order.push_back(found->second.first);
+        return true;
+    };
+    for (const char* name : needed_modules)
+        if (!place(name))
+            return {};
+    return order;
+}
+
+std::uint64_t little_endian(const std::string& bytes, std::size_t at, int size)
+{
+    std::uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + std::size_t(i)]);
+    return value;
+}
+
+// The initramfs has no libraries: busybox must have no program interpreter.
+std::string why_not_static(const std::string& elf)
+{
+    if (elf.size() < 64 || elf.compare(0, 4, "\x7f" "ELF") != 0 || elf[4] != 2 || elf[5] != 1)
+        return "is not a 64-bit little-endian ELF program";
+    const std::uint64_t table = little_endian(elf, 0x20, 8);
+    const std::uint64_t entry_size = little_endian(elf, 0x36, 2), entries = little_endian(elf, 0x38, 2);
+    if (table + entries * entry_size > elf.size())
+        return "has a broken program header table";
+    for (std::uint64_t i = 0; i < entries; ++i)
+        if (little_endian(elf, std::size_t(table + i * entry_size), 4) == 3)  // PT_INTERP
+            return "is linked dynamically (Debian package busybox-static has the static one)";
+    return "";
+}
+
+// An archive in the kernel's initramfs format ("newc" cpio).
+class Initramfs {
+public:
+    void directory(const std::string& name) { entry(name, 040755, "", 0, 0); }
+    void file(const std::string& name, const std::string& bytes, unsigned mode = 0644)
+    {
+        entry(name, 0100000 | mode, bytes, 0, 0);
+    }
+    void character_device(const std::string& name, unsigned major, unsigned minor)
+    {
+        entry(name, 020600, "", major, minor);
+    }
+    std::string finish()
+    {
+        entry("TRAILER!!!", 0, "", 0, 0);
+        return std::move(bytes_);
+    }
+
+private:
+    void entry(const std::string& name, unsigned mode, const std::string& body, unsigned major, unsigned minor)
+    {
+        const unsigned fields[] = {next_inode_++, mode, 0, 0, (mode & 040000) ? 2u : 1u, 0,
+                                   static_cast<unsigned>(body.size()), 0, 0, major, minor,
+                                   static_cast<unsigned>(name.size() + 1), 0};
+        bytes_ += "070701";
+        for (unsigned f : fields) {
+            char hex[9];
+            std::snprintf(hex, sizeof hex, "%08X", f);
+            bytes_ += hex;
+        }
+        bytes_ += name;
+        bytes_ += '\0';
+        pad();
+        bytes_ += body;
+        pad();
+    }
+    void pad() { bytes_.append((4 - bytes_.size() % 4) % 4, '\0'); }
+
+    std::string bytes_;
+    unsigned next_inode_ = 1;
+};
+
+// For each EDID in turn: make it the EDID firmware, re-bind virtio-gpu (it
+// reads its connector's EDID only when it binds), wait for the parse and
+// print the trace of it. drm_mode_detailed(), which turns a detailed timing
+// into a mode, is inlined into do_detailed_mode() in Debian's 6.1 (it is
+// not in /proc/kallsyms); the mode it makes is read where it ends, at its
+// call of drm_mode_set_name(), inside a do_detailed_mode() call: after the
+// interlace and sync handling, before the CEA clock snap that may move the
+// clock up to 5 kHz. A parse is one drm_add_edid_modes() call; the last
+// eight bytes of the block it gets tell whether it is the EDID given (the
+// driver falls back on the device's own when the kernel refuses a file).
+// struct drm_display_mode in 6.1 begins: int clock (kHz); u16 hdisplay,
+// hsync_start, hsync_end, htotal, hskew, vdisplay, vsync_start, vsync_end,
+// vtotal, vscan; u32 flags.
+const char* const init_script = R"(#!/bin/busybox sh
+/bin/busybox --install -s /bin
+export PATH=/bin
+mount -t proc proc /proc
+mount -t sysfs sysfs /sys
+mount -t tracefs tracefs /sys/kernel/tracing
+# Only emergencies on the console, which carries the answers line by line.
+echo 1 > /proc/sys/kernel/printk
+say() { echo "@@tunevid $*"; }
+fail() {
+  say "error: $*"
+  dmesg | tail -n 40 | sed 's/^/@@tunevid dmesg: /'
+  poweroff -f
+}
+for m in @MODULES@; do
+  insmod /lib/modules/$m || fail "cannot load $m"
+done
+t=/sys/kernel/tracing
+for p in 'p:tunevid/edid drm_add_edid_modes tail=+120($arg2):x64' 'r:tunevid/edid_done drm_add_edid_modes' \
+    'p:tunevid/dtd do_detailed_mode' 'r:tunevid/dtd_done do_detailed_mode' \
+    'p:tunevid/mode drm_mode_set_name clock=+0($arg1):s32 hdisplay=+4($arg1):u16 hsync_start=+6($arg1):u16 hsync_end=+8($arg1):u16 htotal=+10($arg1):u16 vdisplay=+14($arg1):u16 vsync_start=+16($arg1):u16 vsync_end=+18($arg1):u16 vtotal=+20($arg1):u16 flags=+24($arg1):x32'; do
+  echo "$p" >> $t/kprobe_events || fail "cannot probe: $p"
+done
+echo 1 > $t/events/tunevid/enable
+driver=/sys/bus/virtio/drivers/virtio_gpu
+device=$(ls $driver | grep '^virtio[0-9]')
+[ -n "$device" ] || fail "virtio-gpu has no device"
+i=0
+while [ $i -lt @COUNT@ ]; do
+  echo edid/tunevid-$i.bin > /sys/module/drm/parameters/edid_firmware
+  echo > $t/trace
+  dmesg -c > /dev/null
+  echo $device > $driver/unbind
+  echo $device > $driver/bind || fail "cannot bind virtio-gpu again"
+  n=0
+  until grep -q ' edid_done:' $t/trace || [ $n -ge 1000 ]; do
+    usleep 10000
+    n=$((n + 1))
+  done
+  grep -v '^#' $t/trace | sed "s/^/@@tunevid $i /"
+  dmesg | grep -i edid | sed "s/^/@@tunevid $i log: /"
+  i=$((i + 1))
+done
+say done
+poweroff -f
+)";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
+std::string edid_name(std::size_t index)
+{
+    return "tunevid-" + std::to_string(index) + ".bin";
+}
+
+std::string build_initramfs(const KernelFiles& files, const std::vector<std::string>& modules,
+                            const std::string& busybox, const std::vector<std::string>& edids)
+{
+    Initramfs archive;
+    for (const char* d : {"bin", "dev", "proc", "sys", "lib", "lib/modules", "lib/firmware", "lib/firmware/edid"})
+        archive.directory(d);
+    archive.character_device("dev/console", 5, 1);
+    archive.file("bin/busybox", busybox, 0755);
+    std::string names;
+    for (const std::string& m : modules) {
+        const std::string name = fs::path(m).filename().string();
+        archive.file("lib/modules/" + name, test_support::read_bytes(files.modules / m));
+        names += (names.empty() ? "" : " ") + name;
+    }
+    for (std::size_t i = 0; i < edids.size(); ++i)
+        archive.file("lib/firmware/edid/" + edid_name(i), edids[i]);
+    const std::string script =
+        replaced(replaced(init_script, "@MODULES@", names), "@COUNT@", std::to_string(edids.size()));
+    archive.file("init", script, 0755);
+    return archive.finish();
+}
+
+std::string why_unusable(const KernelFiles& files)
+{
+    if (files.qemu.empty() || access(files.qemu.c_str(), X_OK) != 0)
+        return "qemu-system-x86_64 not found (Debian package qemu-system-x86)";
+    if (files.image.empty() || access(files.image.c_str(), R_OK) != 0)
+        return "no readable kernel image " + files.image.string() + " (Debian package linux-image-amd64)";
+    if (files.modules.empty() || access((files.modules / "modules.dep").c_str(), R_OK) != 0)
+        return "no modules.dep for the kernel image " + files.image.string();
+    if (files.busybox.empty() || access(files.busybox.c_str(), R_OK) != 0)
+        return "busybox not found (Debian package busybox-static)";
+    return "";
+}
+
+// One line of the trace: its event name and NAME=VALUE fields.
+struct TraceLine {
+    std::string event;
+    std::map<std::string, std::string> fields;
+};
+
+TraceLine read_trace_line(const std::string& line)
+{
+    static const std::set<std::string> events = {"edid:", "edid_done:", "dtd:", "dtd_done:", "mode:"};
+    TraceLine t;
+    std::istringstream words(line);
+    for (std::string w; words >> w;) {
+        if (t.event.empty() && events.count(w)) {
+            t.event = w.substr(0, w.size() - 1);
+        } else if (const std::size_t eq = w.find('='); !t.event.empty() && eq != std::string::npos) {
+            t.fields[w.substr(0, eq)] = w.substr(eq + 1);
+        }
+    }
+    return t;
+}
+
+std::optional<ParsedMode> read_mode(const std::map<std::string, std::string>& fields)
+{
+    static const char* const h_names[] = {"hdisplay", "hsync_start", "hsync_end", "htotal"};
+    static const char* const v_names[] = {"vdisplay", "vsync_start", "vsync_end", "vtotal"};
+    try {
+        ParsedMode m;
+        m.clock_khz = std::stoi(fields.at("clock"));
+        for (int i = 0; i < 4; ++i) {
+            m.h[i] = std::stoll(fields.at(h_names[i]));
+            m.v[i] = std::stoll(fields.at(v_names[i]));
+        }
+        m.flags = static_cast<unsigned>(std::stoul(fields.at("flags"), nullptr, 16));
+        return m;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// What any detailed mode of the kernel's satisfies; a mode that does not
+// was read from the wrong offsets.
+bool plausible(const ParsedMode& m)
+{
+    const auto ordered = [](const std::array<long long, 4>& a) {
+        return 0 < a[0] && a[0] <= a[1] && a[1] <= a[2] && a[2] <= a[3];
+    };
+    const unsigned h = m.flags & (phsync | nhsync), v = m.flags & (pvsync | nvsync);
+    return m.clock_khz > 0 && ordered(m.h) && ordered(m.v) && (h == phsync || h == nhsync) &&
+           (v == pvsync || v == nvsync);
+}
+
+// The modes of the first whole parse of one EDID in its trace: those made
+// inside a do_detailed_mode() call, in order.
+struct ParseReader {
+    std::string tail;  // the EDID's bytes 120 to 127 as the trace prints them
+    std::vector<ParsedMode> modes;
+    std::optional<ParsedMode> in_descriptor;
+    bool started = false, inside_descriptor = false, complete = false;
+    std::string problem, other_edid;
+
+    void take(const std::string& line)
+    {
+        if (complete)
+            return;
+        const TraceLine t = read_trace_line(line);
+        if (t.event == "edid") {
+            modes.clear();
+            const auto found = t.fields.find("tail");
+            started = found != t.fields.end() && found->second == tail;
+            if (!started)
+                other_edid = "the kernel parsed another EDID (bytes 120 to 127: " +
+                             (found == t.fields.end() ? "?" : found->second) + ", not " + tail +
+                             "): it did not take this one\n";
+        }
+        if (!started)
+            return;
+        if (t.event == "dtd") {
+            inside_descriptor = true;
+            in_descriptor.reset();
+        } else if (t.event == "mode" && inside_descriptor) {
+            in_descriptor = read_mode(t.fields);
+            if (!in_descriptor)
+                problem += "unreadable trace line: " + line + "\n";
+            else if (!plausible(*in_descriptor))
+                problem += "a mode that no EDID gives (is struct drm_display_mode laid out as assumed?): " + line +
+                           "\n";
+        } else if (t.event == "dtd_done") {
+            if (in_descriptor)
+                modes.push_back(*in_descriptor);
+            inside_descriptor = false;
+            in_descriptor.reset();
+        } else if (t.event == "edid_done") {
+            complete = true;
+        }
+    }
+};
+
+// How the trace prints a u64 fetched with x64: 0x and lower-case hex digits.
+std::string tail_as_traced(const std::string& edid)
+{
+    char text[19];
+    std::snprintf(text, sizeof text, "0x%llx",
+                  static_cast<unsigned long long>(edid.size() >= 128 ? little_endian(edid, 120, 8) : 0));
+    return text;
+}
+
+void read_console(const std::string& console, const std::vector<std::string>& edids, EdidReading& reading)
+{
+    const std::size_t count = edids.size();
+    std::vector<ParseReader> readers(count);
+    for (std::size_t i = 0; i < count; ++i)
+        readers[i].tail = tail_as_traced(edids[i]);
+    bool done = false;
+    std::istringstream lines(console);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.compare(0, marker.size(), marker) != 0)
+            continue;
+        const std::string rest = line.substr(marker.size());
+        if (rest == "done") {
+            done = true;
+            continue;
+        }
+        if (rest.compare(0, 6, "error:") == 0) {
+            reading.problem += "the init script says: " + rest + "\n";
+            continue;
+        }
+        std::size_t used = 0;
+        std::size_t index = count;
+        try {
+            index = std::stoul(rest, &used);
+        } catch (const std::exception&) {
+        }
+        if (index < count && rest.compare(used, 6, " log: ") != 0)
+            readers[index].take(rest.substr(used));
+    }
+    reading.answers.assign(count, {});
+    for (std::size_t i = 0; i < count; ++i) {
+        reading.problem += readers[i].problem;
+        if (readers[i].complete)
+            reading.answers[i].modes = readers[i].modes;
+        else
+            reading.answers[i].why_none = readers[i].other_edid;
+    }
+    if (!done)
+        reading.problem += "the init script did not get to its end\n";
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const ParsedMode& m)
+{
+    out << m.clock_khz << " kHz";
+    for (int x : m.h)
+        out << ' ' << x;
+    for (int x : m.v)
+        out << ' ' << x;
+    out << (m.flags & phsync ? " +hsync" : "") << (m.flags & nhsync ? " -hsync" : "")
+        << (m.flags & pvsync ? " +vsync" : "") << (m.flags & nvsync ? " -vsync" : "")
+        << (m.flags & interlace ? " interlace" : "") << (m.flags & dblscan ? " doublescan" : "");
+    if (m.flags & ~timing_flags)
+        out << " (flags 0x" << std::hex << m.flags << std::dec << ")";
+    return out;
+}
+
+EdidReading read_edids(const KernelFiles& files, const std::vector<std::string>& edids,
+                       const std::filesystem::path& directory)
+{
+    EdidReading reading;
+    reading.skip = why_unusable(files);
+    if (!reading.skip.empty())
+        return reading;
+    const std::string busybox = test_support::read_bytes(files.busybox);
+    if (const std::string why = why_not_static(busybox); !why.empty()) {
+        reading.skip = files.busybox.string() + " " + why;
+        return reading;
+    }
+    const std::vector<std::string> modules = load_order(files.modules, reading.skip);
+    if (!reading.skip.empty())
+        return reading;
+
+    const fs::path initramfs = directory / "initramfs.cpio";
+    test_support::write_bytes(initramfs, build_initramfs(files, modules, busybox, edids));
+    // TCG: KVM in a nested VM can hang with nothing on the console after
+    // the kernel's setup code, and a boot takes only seconds without it.
+    const std::vector<std::string> argv = {files.qemu.string(), "-accel", "tcg", "-m", "256", "-nodefaults",
+                                           "-no-reboot", "-display", "none", "-serial", "stdio",
+                                           "-device", "virtio-vga,edid=on", "-kernel", files.image.string(),
+                                           "-initrd", initramfs.string(), "-append",
+                                           "console=ttyS0 panic=-1"};
+    test_support::ChildOptions options;
+    options.timeout = qemu_deadline;
+    const test_support::ChildResult qemu = test_support::run_child(argv, options);
+    reading.console = qemu.out;
+    reading.qemu_err = qemu.err;
+    test_support::write_bytes(directory / "console.txt", qemu.out);
+    // The kernel prints from its first moments: a console left empty means
+    // QEMU did not get that far.
+    if (qemu.status == -1 || (!qemu.timed_out && qemu.status != 0 && qemu.out.empty())) {
+        reading.skip = "QEMU could not start: " + test_support::describe(argv, qemu);
+        return reading;
+    }
+    if (qemu.timed_out)
+        reading.problem += "QEMU did not end within " + std::to_string(qemu_deadline.count()) + " s\n";
+    else if (qemu.status != 0)
+        reading.problem += "QEMU ended with status " + std::to_string(qemu.status) + ": " + qemu.err + "\n";
+    read_console(qemu.out, edids, reading);
+    return reading;
+}
+
+std::string console_for(const std::string& console, std::size_t index)
+{
+    std::string kept;
+    const std::string own = marker + std::to_string(index) + " ";
+    std::istringstream lines(console);
+    for (std::string line; std::getline(lines, line);) {
+        const bool other_answer = line.compare(0, marker.size(), marker) == 0 && line.size() > marker.size() &&
+                                  std::isdigit(static_cast<unsigned char>(line[marker.size()])) &&
+                                  line.compare(0, own.size(), own) != 0;
+        if (!other_answer)
+            kept += line + "\n";
+    }
+    return kept;
+}
+
+}  // namespace kernel_consumer
