@@ -18,6 +18,7 @@
 enum class ReportHeader : std::uint8_t {
     plain,     // "# " lines
     internal,  // a /* */ comment block
+    ini,       // "; " lines, for ini files that take no other comment
 };
 
 struct LineSyntax {
@@ -45,6 +46,11 @@ struct LineSyntax {
     // the error line when there is nothing it can write.
     std::optional<std::string> (*end)(std::ostream& out, const std::vector<ModeLine>& lines,
                                       const EdidMonitor& monitor);
+    // Why the consumer has no form for a line (a scan it has no flag for),
+    // or nothing. Such a line is left out and named like a refused one, but
+    // the run does not fail for it: the command line asked for nothing
+    // wrong, and the output holds every line the consumer can take.
+    std::optional<std::string> (*no_form)(const ModeLine& line) = nullptr;
 };
 
 // The numbered "tunevidN = NAME vbeline(...) # ..." lines and the internal
