@@ -235,7 +235,8 @@ void expect_same_mode(const Consumer& c, const std::string& name, const Mode& x,
 
 // Every mode line read back is its Modeline's mode; every Modeline entry is
 // either read back or named on standard error as a scan the consumer has no
-// flag for; every other line is blank or a comment of the consumer's file.
+// flag for, which ends the run with status 1; every other line is blank or a
+// comment of the consumer's file.
 void check(const std::vector<std::string>& args)
 {
     SCOPED_TRACE(testing::PrintToString(args));
@@ -245,7 +246,6 @@ void check(const std::vector<std::string>& args)
     ASSERT_FALSE(expected.empty());
     for (const Consumer& c : consumers) {
         const Run r = run(args, c.option);
-        EXPECT_EQ(r.status, 0) << c.option << ' ' << r.err;
         std::map<std::string, Mode> read;
         std::string name;  // from the comment before a mode line
         for (const std::string& line : lines_of(r.out)) {
@@ -270,6 +270,8 @@ void check(const std::vector<std::string>& args)
             else
                 EXPECT_TRUE(read.count(n)) << c.option << " leaves out " << n;
         EXPECT_EQ(read.size() + left_out.size(), expected.size()) << c.option;
+        // A mode left out fails the run; the lines printed stay.
+        EXPECT_EQ(r.status, left_out.empty() ? 0 : 1) << c.option << ' ' << r.err;
         // One line on standard error for each, and nothing else there.
         for (const std::string& line : lines_of(r.err)) {
             const auto named = std::find_if(left_out.begin(), left_out.end(),

@@ -111,8 +111,7 @@ TEST(DeviceSyntax, EachStatesTheModesInItsOwnLines)
         const Written w = write(row.option, lines);
         EXPECT_EQ(w.out, row.out) << row.option;
         EXPECT_EQ(w.err, row.err) << row.option;
-        // A mode MiSTer has no form for is no failure of the run.
-        EXPECT_FALSE(w.failed) << row.option;
+        EXPECT_EQ(w.failed, *row.err != 0) << row.option;
     }
 }
 
@@ -195,8 +194,8 @@ TEST(DeviceSyntax, ClocksRoundToTheReadersUnits)
     }
 }
 
-// A value the reader cannot hold fails the run, as X's do; a scan it has
-// no flag for is only named.
+// A value the reader cannot hold, or a scan it has no flag for: the line is
+// left out, named, and the run fails, as X's refusals do.
 TEST(DeviceSyntax, LeavesOutAndNamesWhatItsReaderCannotTake)
 {
     const ModeTiming wide{25175000, 4096, 4100, 4200, 4300, 480, 490, 492, 525};
@@ -205,48 +204,46 @@ TEST(DeviceSyntax, LeavesOutAndNamesWhatItsReaderCannotTake)
         ModeTiming timing;
         Scan scan;
         const char* err;  // empty: the line is printed
-        bool fails;
     } table[] = {
         {"hdmi_timings", {25175000, 640, 630, 752, 800, 480, 490, 492, 525}, {},
-         "Not for the Pi: m_640x480: the horizontal front porch is negative (-10)\n", true},
+         "Not for the Pi: m_640x480: the horizontal front porch is negative (-10)\n"},
         {"hdmi_timings", {25175000, 640, 656, 752, 65536, 480, 490, 492, 525}, {},
-         "Not for the Pi: m_640x480: horizontal total 65536 is past a kernel mode's 16 bits\n", true},
+         "Not for the Pi: m_640x480: horizontal total 65536 is past a kernel mode's 16 bits\n"},
         {"hdmi_timings", {25175000, 640, 656, 752, 800, 480, 490, 492, 65536}, {},
-         "Not for the Pi: m_640x480: vertical total 65536 is past a kernel mode's 16 bits\n", true},
+         "Not for the Pi: m_640x480: vertical total 65536 is past a kernel mode's 16 bits\n"},
         // As rebuilt: a one-line sync with no back porch comes back a line longer.
         {"hdmi_timings", {25175000, 640, 656, 752, 800, 65532, 65534, 65535, 65535}, {true},
-         "Not for the Pi: m_640x65532: vertical total 65536 is past a kernel mode's 16 bits\n", true},
+         "Not for the Pi: m_640x65532: vertical total 65536 is past a kernel mode's 16 bits\n"},
         {"hdmi_timings", {999.4, 640, 656, 752, 800, 480, 490, 492, 525}, {},
-         "Not for the Pi: m_640x480: the clock is below the 1 kHz a kernel mode counts in\n", true},
-        {"hdmi_timings", {999.5, 640, 656, 752, 800, 480, 490, 492, 525}, {}, "", false},
-        {"hdmi_timings", {2147483647.0, 640, 656, 752, 800, 480, 490, 492, 525}, {}, "", false},
+         "Not for the Pi: m_640x480: the clock is below the 1 kHz a kernel mode counts in\n"},
+        {"hdmi_timings", {999.5, 640, 656, 752, 800, 480, 490, 492, 525}, {}, ""},
+        {"hdmi_timings", {2147483647.0, 640, 656, 752, 800, 480, 490, 492, 525}, {}, ""},
         {"hdmi_timings", {2147483648.0, 640, 656, 752, 800, 480, 490, 492, 525}, {},
-         "Not for the Pi: m_640x480: the clock is past the 2147483647 Hz of the readers' 32-bit integers\n", true},
+         "Not for the Pi: m_640x480: the clock is past the 2147483647 Hz of the readers' 32-bit integers\n"},
         {"dpi_timings", vga, {false, true},
-         "Not for the Pi: m_640x480: doublescan, which config.txt has no flag for\n", false},
+         "Not for the Pi: m_640x480: doublescan, which config.txt has no flag for\n"},
         {"retroarch", vga, {false, true},
-         "Not for RetroArch: m_640x480: doublescan, which retroarch.cfg has no flag for\n", false},
+         "Not for RetroArch: m_640x480: doublescan, which retroarch.cfg has no flag for\n"},
         {"retroarch", {25175000, 640, 656, 752, 800, 480, 490, 480, 525}, {},
-         "Not for RetroArch: m_640x480: the vertical sync is negative (-10)\n", true},
-        {"mister", vga, {false, true}, "Not for MiSTer: m_640x480: doublescan, which MiSTer.ini has no flag for\n",
-         false},
-        {"mister", wide, {}, "Not for MiSTer: m_4096x480: width 4096 is past MiSTer's 12 bits\n", true},
+         "Not for RetroArch: m_640x480: the vertical sync is negative (-10)\n"},
+        {"mister", vga, {false, true}, "Not for MiSTer: m_640x480: doublescan, which MiSTer.ini has no flag for\n"},
+        {"mister", wide, {}, "Not for MiSTer: m_4096x480: width 4096 is past MiSTer's 12 bits\n"},
         {"mister", {25175000, 640, 656, 4752, 4800, 480, 490, 492, 525}, {},
-         "Not for MiSTer: m_640x480: horizontal sync 4096 is past MiSTer's 12 bits\n", true},
-        {"mister", {25175000, 640, 656, 752, 4847, 480, 490, 492, 525}, {}, "", false},
+         "Not for MiSTer: m_640x480: horizontal sync 4096 is past MiSTer's 12 bits\n"},
+        {"mister", {25175000, 640, 656, 752, 4847, 480, 490, 492, 525}, {}, ""},
         {"mister", {499.9, 640, 656, 752, 800, 480, 490, 492, 525}, {},
-         "Not for MiSTer: m_640x480: the clock rounds to 0 kHz\n", true},
-        {"mister", {500, 640, 656, 752, 800, 480, 490, 492, 525}, {}, "", false},
+         "Not for MiSTer: m_640x480: the clock rounds to 0 kHz\n"},
+        {"mister", {500, 640, 656, 752, 800, 480, 490, 492, 525}, {}, ""},
         {"mister", {4294967295500.0, 640, 656, 752, 800, 480, 490, 492, 525}, {},
-         "Not for MiSTer: m_640x480: the clock is past MiSTer's 4294967295 kHz\n", true},
+         "Not for MiSTer: m_640x480: the clock is past MiSTer's 4294967295 kHz\n"},
         // Past its limits and interlaced: the limit is what is named.
         {"mister", {499.9, 640, 656, 752, 800, 480, 490, 492, 525}, {true},
-         "Not for MiSTer: m_640x480: the clock rounds to 0 kHz\n", true},
+         "Not for MiSTer: m_640x480: the clock rounds to 0 kHz\n"},
     };
     for (const auto& row : table) {
         const Written w = write(row.option, row.timing, row.scan);
         EXPECT_EQ(w.err, row.err) << row.option;
-        EXPECT_EQ(w.failed, row.fails) << row.option << ' ' << row.err;
+        EXPECT_EQ(w.failed, *row.err != 0) << row.option << ' ' << row.err;
         EXPECT_EQ(w.out.empty(), *row.err != 0) << row.option << ' ' << w.out;
     }
 }

@@ -46,11 +46,6 @@ struct LineSyntax {
     // the error line when there is nothing it can write.
     std::optional<std::string> (*end)(std::ostream& out, const std::vector<ModeLine>& lines,
                                       const EdidMonitor& monitor);
-    // Why the consumer has no form for a line (a scan it has no flag for),
-    // or nothing. Such a line is left out and named like a refused one, but
-    // the run does not fail for it: the command line asked for nothing
-    // wrong, and the output holds every line the consumer can take.
-    std::optional<std::string> (*no_form)(const ModeLine& line) = nullptr;
 };
 
 // The numbered "tunevidN = NAME vbeline(...) # ..." lines and the internal

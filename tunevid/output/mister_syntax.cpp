@@ -35,11 +35,6 @@ std::optional<std::string> refuse_for_mister(const ModeLine& line)
         return std::string("the clock rounds to 0 kHz");
     if (khz(t) > KHZ_MAX)
         return std::string("the clock is past MiSTer's 4294967295 kHz");
-    return std::nullopt;
-}
-
-std::optional<std::string> mister_has_no_form(const ModeLine& line)
-{
     if (line.interlaced)
         return std::string("interlaced, which MiSTer.ini has no flag for");
     return no_doublescan(line, "MiSTer.ini");

@@ -11,10 +11,8 @@
 
 // What MiSTer cannot take: a negative porch, a value past the 12 bits its
 // video registers hold, a clock that rounds to 0 kHz (no clock its PLL can
-// make) or past the 32 bits it reads the kHz into.
+// make) or past the 32 bits it reads the kHz into; then interlace and
+// doublescan, which a custom mode has neither of.
 std::optional<std::string> refuse_for_mister(const ModeLine& line);
-
-// Interlace and doublescan: a custom mode has neither.
-std::optional<std::string> mister_has_no_form(const ModeLine& line);
 
 void write_mister(std::ostream& out, const ModeLine& line, std::int32_t number);

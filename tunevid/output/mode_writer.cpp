@@ -8,17 +8,10 @@ void ModeWriter::write(WriterKind kind, const std::string& prefix, const ScanLin
     ModeLine named = name_line(kind, prefix, line);
     if (!names_.insert(named.name).second)
         return;
-    const auto left_out = [&](const std::string& why) {
-        return std::string(syntax_->left_out_lead) + ": " + named.name + ": " + why;
-    };
     if (syntax_->refuse)
         if (const auto why = syntax_->refuse(named)) {
-            syntax_->left_out_fails ? fail(left_out(*why)) : note(left_out(*why));
-            return;
-        }
-    if (syntax_->no_form)
-        if (const auto why = syntax_->no_form(named)) {
-            note(left_out(*why));
+            const std::string message = std::string(syntax_->left_out_lead) + ": " + named.name + ": " + *why;
+            syntax_->left_out_fails ? fail(message) : note(message);
             return;
         }
     if (!syntax_->write) {

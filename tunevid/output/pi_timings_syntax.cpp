@@ -87,9 +87,7 @@ void write_numbers(std::ostream& out, const ModeLine& line, const char* head, co
     out << tail << '\n';
 }
 
-}  // namespace
-
-std::optional<std::string> refuse_for_pi(const ModeLine& line)
+std::optional<std::string> refuse_numbers(const ModeLine& line, const char* file)
 {
     const ModeTiming& t = line.timing;
     const Porches p = line_porches(t);
@@ -107,17 +105,19 @@ std::optional<std::string> refuse_for_pi(const ModeLine& line)
         return std::string("the clock is below the 1 kHz a kernel mode counts in");
     if (t.pixel_clock > CLOCK_MAX)
         return std::string("the clock is past the 2147483647 Hz of the readers' 32-bit integers");
-    return std::nullopt;
+    return no_doublescan(line, file);
 }
 
-std::optional<std::string> pi_has_no_form(const ModeLine& line)
+}  // namespace
+
+std::optional<std::string> refuse_for_pi(const ModeLine& line)
 {
-    return no_doublescan(line, "config.txt");
+    return refuse_numbers(line, "config.txt");
 }
 
-std::optional<std::string> retroarch_has_no_form(const ModeLine& line)
+std::optional<std::string> refuse_for_retroarch(const ModeLine& line)
 {
-    return no_doublescan(line, "retroarch.cfg");
+    return refuse_numbers(line, "retroarch.cfg");
 }
 
 void write_hdmi_timings(std::ostream& out, const ModeLine& line, std::int32_t)
