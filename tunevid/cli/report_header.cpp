@@ -1,4 +1,5 @@
-// The header in its plain "# " form or its internal comment block.
+// The header in its plain "# " form, its "; " ini form or its internal
+// comment block.
 #include "cli/report_header.h"
 
 #include <ostream>
@@ -47,12 +48,12 @@ void write_report_header(std::ostream& out, const Monitor& monitor, ReportHeader
     const std::string& prefix = monitor.prefix;
     out.unsetf(std::ios::floatfield);
     const bool internal = form == ReportHeader::internal;
-    const char* lead = internal ? "" : "# ";
+    const char* lead = internal ? "" : form == ReportHeader::ini ? "; " : "# ";
     if (internal)
         out << "/**************************************************************************/\n"
             << "/* " << prefix << " */\n\n/*\n";
     else
-        out << "# " << prefix << '\n';
+        out << lead << prefix << '\n';
 
     if (!monitor.ranges.empty()) {
         write_ranges(out, lead, monitor);

@@ -18,6 +18,7 @@
 enum class ReportHeader : std::uint8_t {
     plain,     // "# " lines
     internal,  // a /* */ comment block
+    ini,       // "; " lines, for ini files that take no other comment
 };
 
 // What a collecting syntax's end wrote: the lines naming what it left out,

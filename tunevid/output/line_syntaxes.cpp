@@ -4,6 +4,8 @@
 
 #include "output/edid_syntax.h"
 #include "output/line_syntax.h"
+#include "output/mister_syntax.h"
+#include "output/pi_timings_syntax.h"
 #include "output/x_syntax.h"
 
 namespace {
@@ -13,6 +15,15 @@ constexpr std::array table = {
                write_modeline, refuse_for_x, "Not for X", true, nullptr},
     LineSyntax{"xrandr", "Print xrandr --newmode commands", ReportHeader::plain, "", false, false, write_xrandr,
                refuse_for_x, "Not for X", true, nullptr},
+    LineSyntax{"hdmi_timings", "Print config.txt hdmi_timings lines (Raspberry Pi, HDMI)", ReportHeader::plain, "",
+               false, false, write_hdmi_timings, refuse_for_pi, "Not for the Pi", true, nullptr},
+    LineSyntax{"dpi_timings", "Print config.txt dpi_timings lines (Raspberry Pi, DPI: VGA and SCART adapters)",
+               ReportHeader::plain, "", false, false, write_dpi_timings, refuse_for_pi, "Not for the Pi", true,
+               nullptr},
+    LineSyntax{"retroarch", "Print retroarch.cfg crt_switch_timings lines", ReportHeader::plain, "", false, false,
+               write_retroarch, refuse_for_retroarch, "Not for RetroArch", true, nullptr},
+    LineSyntax{"mister", "Print MiSTer.ini video_mode lines", ReportHeader::ini, "", false, false, write_mister,
+               refuse_for_mister, "Not for MiSTer", true, nullptr},
     LineSyntax{"edid", "Write the modes of the sizes as an EDID file for Linux (drm.edid_firmware)",
                ReportHeader::plain, "", false, true, nullptr, refuse_for_kernel_edid, "Not in the EDID", false,
                write_kernel_edid},
