@@ -8,6 +8,29 @@
 
 #include "cli/tunevid_main.h"
 
+namespace {
+
+// What a run that succeeds may still say: an EDID's mode it could not carry,
+// a mode a report leaves out of a monitor's hard bounds.
+bool only_notes(const std::string& err)
+{
+    static const std::string leads[] = {"Not in the EDID: ", "Not shown: "};
+    for (std::size_t at = 0; at < err.size();) {
+        const std::size_t end = err.find('\n', at);
+        if (end == std::string::npos)
+            return false;
+        bool note = false;
+        for (const std::string& lead : leads)
+            note = note || err.compare(at, lead.size(), lead) == 0;
+        if (!note)
+            return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::vector<std::string> args{"tunevid"};
@@ -25,11 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::ostringstream out, err;
     const int status = tunevid_main(args, out, err);
-    // The contract every run keeps: status 0 with nothing on standard error,
-    // or status 1 after the usage text or after one message ended by a
-    // newline (the message quotes the argument as written, newlines and all).
+    // The contract every run keeps: status 0 with nothing on standard error
+    // but lines that name a mode left out as a note, or status 1 after the
+    // usage text or after messages ended by a newline (a message quotes the
+    // argument as written, newlines and all).
     const std::string e = err.str();
-    if (status == 0 ? !e.empty() : status != 1 || (!e.empty() && e.back() != '\n'))
+    if (status == 0 ? !only_notes(e) : status != 1 || (!e.empty() && e.back() != '\n'))
         __builtin_trap();
     return 0;
 }
