@@ -301,4 +301,11 @@ TEST(DeviceReadBack, InterlacedAndPositiveSyncSizes)
     check({"/ntsc", "/c", "/h", "15.734", "640x480", "320x240"});
 }
 
+TEST(DeviceReadBack, RangeMonitorsAndSuperResolutions)
+{
+    check({"/arcade_15", "320x240", "640x480", "384x224@59.63"});
+    check({"/arcade_15", "/super", "2560", "320x240", "640x480"});
+    check({"/pal", "/pmin", "25", "/super", "720x576", "720x288"});
+}
+
 }  // namespace

@@ -155,6 +155,15 @@ std::optional<std::string> apply_value(ValueOption option, const std::string& va
     return std::nullopt;
 }
 
+// Digits only, at least 8 and at most 16384: the widths a card can draw.
+bool is_width(const std::string& text)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const unsigned long width = std::stoul(text);
+    return width >= 8 && width <= 16384;
+}
+
 }  // namespace
 
 std::optional<std::string> read_command_line(const std::vector<std::string>& args, CommandLine& cl)
@@ -169,6 +178,13 @@ std::optional<std::string> read_command_line(const std::vector<std::string>& arg
         }
         if (apply_flag(arg, cl))
             continue;
+        // /super takes a width when one follows: a number alone, not a size.
+        if (is_option(arg, "super")) {
+            cl.monitor.super_width = 0;
+            if (has_value && is_width(args[i + 1]))
+                cl.monitor.super_width = static_cast<std::uint32_t>(std::stoul(args[++i]));
+            continue;
+        }
         // A value option takes the next argument whatever it looks like; as
         // the last argument it is no option at all.
         if (const ValueOption option = value_option(arg); option != ValueOption::none && has_value) {

@@ -36,6 +36,9 @@ void write_help(std::ostream& out)
     out << "\t\t\t HFREQMIN-HFREQMAX, VFREQMIN-VFREQMAX, HFP, HSYNC, HBP, VFP, VSYNC, VBP,\n"
            "\t\t\t HSYNCPOL, VSYNCPOL, PROGMIN, PROGMAX, INTMIN, INTMAX\n"
            "\t\t\t [Hz, Hz, us, ms, 1 for positive, lines shown progressive, interlaced]\n";
+    write_option(out, "/super [WIDTH]", "Draw VBE modes WIDTH pixels wide at the same rates, for cards whose");
+    out << "\t\t\t lowest pixel clock is too high for 15 kHz modes; without WIDTH the\n"
+           "\t\t\t smallest of 1920, 2560, 3840 that reaches /pmin\n";
     write_option(out, "--help, -h, /?", "Show this text");
     out << "Fixed-frequency monitors (hard ranges):\n";
     for (const RangePreset& preset : range_presets())

@@ -23,6 +23,11 @@ struct Monitor {
     std::optional<double> horz_clock_max;  // Hz; given, it makes the limits hard
     // The bounds the limit options gave, which narrow every range.
     ScanBounds narrowed;
+    // The graphics card's side: VBE modes drawn this many pixels wide (0:
+    // the smallest of SUPER_WIDTHS that clears the lowest pixel clock), at
+    // the same rates. Then the lowest pixel clock chooses the width and no
+    // longer doubles anything.
+    std::optional<std::uint32_t> super_width;
 };
 
 // Whether no mode outside the monitor's bounds may be printed: a range

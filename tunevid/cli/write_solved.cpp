@@ -3,17 +3,40 @@
 #include "cli/write_solved.h"
 
 #include "output/line_text.h"
+#include "timing/super_resolution.h"
 #include "timing/vbe_scan_policy.h"
 #include "timing/vga_scan_policy.h"
+
+namespace {
+
+// The width a super-resolution line is drawn at: the one asked for, else the
+// smallest that brings the clock to the lowest the card takes.
+std::optional<std::uint32_t> super_width(const Monitor& monitor, const ScanLine& line)
+{
+    if (*monitor.super_width != 0)
+        return *monitor.super_width;
+    for (std::uint32_t width : SUPER_WIDTHS)
+        if (line.h_rate * (line.timing.h_total * static_cast<double>(width) / line.timing.h_display) >=
+            monitor.limits.pixel_clock_min)
+            return width;
+    return std::nullopt;
+}
+
+}  // namespace
 
 WrittenLines write_solved(ModeWriter& writer, const Monitor& monitor, WriterKind kind, const SolvedMode& mode,
                           const std::string& suffix)
 {
     std::vector<ScanLine> lines;
-    if (kind == KIND_VBE)
-        lines = vbe_scan_lines(mode, monitor.limits, monitor.sync);
-    else if (const auto line = vga_scan_line(mode, monitor.limits, monitor.sync))
+    const bool super = monitor.super_width && kind == KIND_VBE;
+    if (kind == KIND_VBE) {
+        ScanLimits limits = monitor.limits;
+        if (super)
+            limits.pixel_clock_min = 0;  // the width reaches the clock, not doubling
+        lines = vbe_scan_lines(mode, limits, monitor.sync);
+    } else if (const auto line = vga_scan_line(mode, monitor.limits, monitor.sync)) {
         lines.push_back(*line);
+    }
     WrittenLines written;
     for (const ScanLine& line : lines) {
         if (monitor.limits.hard && !within(*monitor.limits.hard, line)) {
@@ -21,7 +44,21 @@ WrittenLines write_solved(ModeWriter& writer, const Monitor& monitor, WriterKind
             continue;
         }
         ++written.inside;
-        writer.write(kind, monitor.prefix, line, suffix);
+        if (!super) {
+            writer.write(kind, monitor.prefix, line, suffix);
+            continue;
+        }
+        // Named by the size asked for and the width drawn.
+        const auto width = super_width(monitor, line);
+        const auto wide = width ? super_resolution(line, *width, RoundingStep(8)) : std::nullopt;
+        if (!wide) {
+            writer.fail("No super-resolution for " + name_line(kind, monitor.prefix, line, suffix).name + ": " +
+                        (width ? "a value past 32 bits" : "even 3840 pixels do not reach the lowest pixel clock"));
+            continue;
+        }
+        ModeLine named = name_line(kind, monitor.prefix, line, suffix + "_super" + std::to_string(*width));
+        static_cast<ScanLine&>(named) = *wide;
+        writer.write_named(named);
     }
     return written;
 }

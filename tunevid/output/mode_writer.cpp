@@ -5,7 +5,11 @@
 
 void ModeWriter::write(WriterKind kind, const std::string& prefix, const ScanLine& line, const std::string& suffix)
 {
-    ModeLine named = name_line(kind, prefix, line, suffix);
+    write_named(name_line(kind, prefix, line, suffix));
+}
+
+void ModeWriter::write_named(ModeLine named)
+{
     if (!names_.insert(named.name).second)
         return;
     if (syntax_->refuse)

@@ -25,6 +25,8 @@ public:
 
     // Nothing is written when the line's name was written before in this run.
     void write(WriterKind kind, const std::string& prefix, const ScanLine& line, const std::string& suffix = {});
+    // A line named already (name_line on another line of the same mode).
+    void write_named(ModeLine line);
 
     // One line on err for something the run leaves out; a failure ends the
     // run with status 1, a note does not.
