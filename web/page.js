@@ -10,7 +10,7 @@
   const CLOCK_FIELDS = ['p', 'h', 'v'];
   const LIMIT_FIELDS = ['pmin', 'hmin', 'vmin', 'vmax'];
   const VALUE_FIELDS = FORMAT_FIELDS.concat(CLOCK_FIELDS, LIMIT_FIELDS);
-  const SYNTAXES = ['internal_vga', 'internal_vbe', 'modeline', 'xrandr', 'edid'];
+  const SYNTAXES = ['internal_vga', 'internal_vbe', 'modeline', 'xrandr', 'edid', 'edid_standard'];
   const DEFAULT_ARGS = '/vga 640x480 800x600';
   // Browsers cap how often a page may change its address: Chromium ignores
   // what comes after 200 changes in 10 s, Safari refuses more than 100. The
@@ -173,9 +173,10 @@
     if (errorLine === 'No horizontal format') return ['fh'];
     if (errorLine === 'No vertical format') return ['fv'];
     if (errorLine === 'No clock contrains') return CLOCK_FIELDS.slice();
-    if (errorLine === 'No size for the EDID' || errorLine === 'Too many modes for an EDID') return ['sizes'];
+    if (errorLine === 'No size for the EDID') return ['sizes'];
     // Too slow or too fast for an EDID: other sizes or other clocks.
-    if (errorLine === 'No mode fits in an EDID') return ['sizes'].concat(CLOCK_FIELDS);
+    if (errorLine.startsWith('No mode fits in an EDID')) return ['sizes'].concat(CLOCK_FIELDS);
+    if (errorLine.startsWith('No mode for ')) return ['sizes'];
     const unknown = errorLine.match(/^Unknow option (.*)$/);
     if (unknown && sizes.includes(unknown[1])) return ['sizes'];
     return ['cmdline'];
@@ -185,8 +186,10 @@
     return tunevid.run(args);
   }
 
+  // The line that ends a run: what it left out is named on the lines before.
   function errorLineOf(result) {
-    return result.err.replace(/\n$/, '');
+    const lines = result.err.replace(/\n$/, '').split('\n');
+    return lines[lines.length - 1];
   }
 
   // Keeps the whole settings in the address, so the address reproduces them.

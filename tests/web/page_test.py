@@ -38,7 +38,7 @@ SKIP = 77
 
 PRESETS = ['atari_standard', 'atari_extended', 'atari_medium', 'atari_vga', 'hp_vga',
            'vga', 'pal', 'ntsc', 'svga60', 'svga57']
-SYNTAXES = ['', 'internal_vga', 'internal_vbe', 'modeline', 'xrandr', 'edid']
+SYNTAXES = ['', 'internal_vga', 'internal_vbe', 'modeline', 'xrandr', 'edid', 'edid_standard']
 SIZES = '320x240 640x480 800x600'
 EDID_HEADER = bytes([0, 255, 255, 255, 255, 255, 255, 0])
 # How long the page may take to write the address after the last edit.
@@ -78,7 +78,7 @@ def preset_cases():
             for syntax in SYNTAXES:
                 command = ' '.join(filter(None, ['/' + preset, syntax and '/' + syntax, sizes]))
                 cases.append(Case(command, dict(preset=preset, syntax=syntax, sizes=sizes),
-                                  marked=None if syntax == 'edid' else (), in_form=False))
+                                  marked=None if syntax.startswith('edid') else (), in_form=False))
     # Through the form: each preset with and without sizes, the syntaxes in turn.
     with_and_without = [c for c in cases if c.form['syntax'] == '']
     for i, case in enumerate(with_and_without):
@@ -91,9 +91,17 @@ def preset_cases():
 
 EDID_MARKS = {
     'No size for the EDID': ['sizes'],
-    'Too many modes for an EDID': ['sizes'],
     'No mode fits in an EDID': ['h', 'p', 'sizes', 'v'],
 }
+
+
+def edid_marks(err):
+    """The fields the page marks for an EDID run's last error line."""
+    last = err.rstrip('\n').split('\n')[-1]
+    for line, marks in EDID_MARKS.items():
+        if last.startswith(line):
+            return marks
+    return []
 
 DESCRIBED = dict(fh='640,16,96,48', fv='480,10,2,33')
 
@@ -111,7 +119,7 @@ OTHER_CASES = [
     Case('/pal /c /h 15.625 /edid 768x576', dict(preset='pal', h='15.625', syntax='edid', sizes='768x576')),
     Case('/vga /edid 640x480 800x600', dict(preset='vga', syntax='edid', sizes='640x480 800x600')),
     Case('/ntsc /c /h 15.734 /edid 640x480', dict(preset='ntsc', h='15.734', syntax='edid', sizes='640x480')),
-    Case('/pal /edid 768x576', dict(preset='pal', syntax='edid', sizes='768x576'),
+    Case('/vga /edid 320x200', dict(preset='vga', syntax='edid', sizes='320x200'),
          marked=EDID_MARKS['No mode fits in an EDID']),
     # Bad input: the error line, the status and the field to fix.
     Case('/vga 640X480', dict(preset='vga', sizes='640X480'), marked=['sizes']),
@@ -371,7 +379,7 @@ def check_form_state(f, case, native, seen):
             'page says the form holds the command line: %r' % seen['holds'])
     marked = case.marked
     if marked is None:
-        marked = EDID_MARKS.get(native.run(case.command)[1].removesuffix('\n'), [])
+        marked = edid_marks(native.run(case.command)[1])
     f.check(seen['marked'] == marked, case, 'marked fields %r, expected %r' % (seen['marked'], marked))
 
 
