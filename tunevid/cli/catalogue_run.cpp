@@ -122,9 +122,7 @@ void list_vbe_modes(ModeWriter& writer, const Monitor& monitor)
 
 void catalogue_run(ModeWriter& writer, const CommandLine& command_line)
 {
-    Monitor monitor = command_line.monitor;
-    if (has_hard_bounds(monitor) && monitor.ranges.empty())
-        monitor.limits.hard = limit_bounds(monitor);
+    const Monitor monitor = with_hard_limits(command_line.monitor);
     write_report_header(writer.out(), monitor, writer.syntax().header);
     // A range monitor's VGA stages run once a range, at its lowest line rate.
     std::vector<Monitor> vga_monitors;

@@ -114,6 +114,7 @@ std::optional<std::string> apply_value(ValueOption option, const std::string& va
 {
     ModeRequest& request = cl.monitor.request;
     ScanLimits& limits = cl.monitor.limits;
+    ScanBounds& narrowed = cl.monitor.narrowed;
     std::string error;
     switch (option) {
     case ValueOption::fh:
@@ -133,11 +134,12 @@ std::optional<std::string> apply_value(ValueOption option, const std::string& va
     case ValueOption::p: request.set_pixel_clock(parse_clock_value(value) * 1000000); break;
     case ValueOption::h: request.set_horz_clock(parse_clock_value(value) * 1000); break;
     case ValueOption::v: request.set_vert_clock(parse_clock_value(value)); break;
+    // The limits also narrow the ranges of a range monitor.
     case ValueOption::pmin: limits.pixel_clock_min = parse_clock_value(value) * 1000000; break;
-    case ValueOption::hmin: limits.horz_clock_min = cl.monitor.narrowed.h_min = parse_clock_value(value) * 1000; break;
-    case ValueOption::vmin: limits.vert_clock_min = cl.monitor.narrowed.v_min = parse_clock_value(value); break;
-    case ValueOption::vmax: limits.vert_clock_max = cl.monitor.narrowed.v_max = parse_clock_value(value); break;
-    case ValueOption::hmax: cl.monitor.horz_clock_max = cl.monitor.narrowed.h_max = parse_clock_value(value) * 1000; break;
+    case ValueOption::hmin: limits.horz_clock_min = narrowed.h_min = parse_clock_value(value) * 1000; break;
+    case ValueOption::vmin: limits.vert_clock_min = narrowed.v_min = parse_clock_value(value); break;
+    case ValueOption::vmax: limits.vert_clock_max = narrowed.v_max = parse_clock_value(value); break;
+    case ValueOption::hmax: cl.monitor.horz_clock_max = narrowed.h_max = parse_clock_value(value) * 1000; break;
     case ValueOption::range: {
         const auto range = parse_range(value, error);
         if (!range)

@@ -44,11 +44,9 @@ void solve_size(ModeWriter& writer, const Monitor& monitor, const DisplaySize& s
             writer.fail("No mode for " + asked + ": " + *why);
         return;
     }
-    Monitor sized = monitor;
+    Monitor sized = with_hard_limits(monitor);
     if (size.refresh)
         sized.request.set_vert_clock(*size.refresh);
-    if (sized.limits.hard = std::nullopt; has_hard_bounds(monitor))
-        sized.limits.hard = limit_bounds(monitor);
     WrittenLines written;
     if (std::popcount(sized.request.given) == 1) {
         written = solve_vbe_size(writer, sized, size.width, size.height, suffix);

@@ -14,6 +14,14 @@ ScanBounds limit_bounds(const Monitor& monitor)
     return b;
 }
 
+Monitor with_hard_limits(const Monitor& monitor)
+{
+    Monitor m = monitor;
+    if (has_hard_bounds(monitor) && monitor.ranges.empty())
+        m.limits.hard = limit_bounds(monitor);
+    return m;
+}
+
 ScanBounds range_bounds(const Monitor& monitor, const MonitorRange& range)
 {
     ScanBounds b = range.bounds;

@@ -41,5 +41,10 @@ inline bool has_hard_bounds(const Monitor& monitor)
 // limits, all of them hard.
 ScanBounds limit_bounds(const Monitor& monitor);
 
+// The monitor as a run solves for it: where a highest line rate makes its
+// limits hard, they are its scan policy's hard bounds too. (A range
+// monitor's bounds are set range by range.)
+Monitor with_hard_limits(const Monitor& monitor);
+
 // A range's bounds narrowed by the limit options.
 ScanBounds range_bounds(const Monitor& monitor, const MonitorRange& range);

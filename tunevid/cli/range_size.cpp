@@ -23,6 +23,18 @@ std::string line_windows(const Monitor& monitor)
     return text;
 }
 
+// The first reason a range that takes the lines gives: the line rate the
+// refresh would need, and the refresh nearest to it the range allows.
+std::string line_rate_needed(double refresh, std::uint32_t lines, const FrameFitResult& fit, const ScanBounds& b)
+{
+    std::string why = "at " + general_text(refresh) + " Hz its " + std::to_string(lines) + " lines need a line rate of " +
+                      general_text(fit.needed_line_rate / 1000) + " kHz; the monitor takes " +
+                      general_text(b.h_min / 1000) + "-" + general_text(b.h_max / 1000) + " kHz";
+    if (fit.nearest_refresh > 0)
+        why += " (nearest refresh " + general_text(fit.nearest_refresh) + " Hz)";
+    return why;
+}
+
 }  // namespace
 
 Monitor range_monitor(const Monitor& monitor, const MonitorRange& range)
@@ -46,7 +58,9 @@ std::optional<std::string> solve_range_size(ModeWriter& writer, const Monitor& m
 {
     const bool frame_fixed = monitor.request.given & GIVEN_VERT;
     const bool exact = size.refresh || frame_fixed;
-    const double refresh = size.refresh ? *size.refresh : frame_fixed ? monitor.request.vert_clock : PREFERRED_REFRESH;
+    const double refresh = size.refresh ? *size.refresh
+                           : frame_fixed ? monitor.request.vert_clock
+                                         : PREFERRED_REFRESH;
     std::optional<std::string> why;
     for (const MonitorRange& range : monitor.ranges) {
         Monitor m = range_monitor(monitor, range);
@@ -59,10 +73,7 @@ std::optional<std::string> solve_range_size(ModeWriter& writer, const Monitor& m
         const FrameFitResult fit = fit_frame(bounds, r.vert.active, *lines, refresh, exact);
         if (!fit.fit) {
             if (!why && !fit.lines_outside)
-                why = "at " + general_text(refresh) + " Hz its " + std::to_string(*lines) + " lines need a line rate of " +
-                      general_text(fit.needed_line_rate / 1000) + " kHz; the monitor takes " + general_text(bounds.h_min / 1000) +
-                      "-" + general_text(bounds.h_max / 1000) + " kHz" +
-                      (fit.nearest_refresh > 0 ? " (nearest refresh " + general_text(fit.nearest_refresh) + " Hz)" : "");
+                why = line_rate_needed(refresh, *lines, fit, bounds);
             continue;
         }
         r.set_horz_clock(fit.fit->line_rate);

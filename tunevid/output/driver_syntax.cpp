@@ -23,7 +23,9 @@ void write_internal(std::ostream& out, const ModeLine& line, std::int32_t)
     out << " */\n";
 }
 
-constexpr LineSyntax numbered{"", "", ReportHeader::plain, "", true, false, write_numbered, nullptr, "", false, nullptr};
+// Nothing is refused: they state every line the policies make.
+constexpr LineSyntax numbered{"", "", ReportHeader::plain, "", true, false, write_numbered, nullptr, "", false,
+                              nullptr};
 constexpr LineSyntax internal{"", "", ReportHeader::internal, "\n", false, false, write_internal, nullptr, "", false,
                               nullptr};
 
