@@ -275,7 +275,9 @@
   function run(holds, now) {
     const args = splitArgs(cmdline.value);
     const result = runArgs(args);
-    const errorLine = errorLineOf(result);
+    // What was left out is named on the lines before the one that ends a
+    // failed run; a run that succeeds may name some too, and marks nothing.
+    const errorLine = result.status === 0 ? '' : errorLineOf(result);
     withdrawDownload();
     let text = result.out;
     if (result.edid) {
@@ -284,7 +286,7 @@
     }
     output.textContent = text;
     status.textContent = String(result.status);
-    error.textContent = errorLine;
+    error.textContent = result.err.replace(/\n$/, '');
     markFields(offendingFields(errorLine, args, holds));
     drawPictures(text);
     showPresetEffects(args);

@@ -77,8 +77,10 @@ def preset_cases():
         for sizes in ('', SIZES):
             for syntax in SYNTAXES:
                 command = ' '.join(filter(None, ['/' + preset, syntax and '/' + syntax, sizes]))
+                # The fields marked follow from what tunevid says (sizes a
+                # preset of two clocks cannot show, EDID refusals).
                 cases.append(Case(command, dict(preset=preset, syntax=syntax, sizes=sizes),
-                                  marked=None if syntax.startswith('edid') else (), in_form=False))
+                                  marked=None, in_form=False))
     # Through the form: each preset with and without sizes, the syntaxes in turn.
     with_and_without = [c for c in cases if c.form['syntax'] == '']
     for i, case in enumerate(with_and_without):
@@ -95,9 +97,14 @@ EDID_MARKS = {
 }
 
 
-def edid_marks(err):
-    """The fields the page marks for an EDID run's last error line."""
+def expected_marks(err, status):
+    """The fields the page marks for a run's last error line: none for a run that
+    succeeded, whatever it names; the sizes for a size it could not show."""
     last = err.rstrip('\n').split('\n')[-1]
+    if status == 0:
+        return []
+    if last.startswith('No mode for '):
+        return ['sizes']
     for line, marks in EDID_MARKS.items():
         if last.startswith(line):
             return marks
@@ -379,7 +386,8 @@ def check_form_state(f, case, native, seen):
             'page says the form holds the command line: %r' % seen['holds'])
     marked = case.marked
     if marked is None:
-        marked = edid_marks(native.run(case.command)[1])
+        _, err, status = native.run(case.command)
+        marked = expected_marks(err, status)
     f.check(seen['marked'] == marked, case, 'marked fields %r, expected %r' % (seen['marked'], marked))
 
 
