@@ -201,19 +201,20 @@ def installed_floppy(args, pieces):
 
 def man_page(args, pieces):
     """The source page renders without a warning, is the page of this
-    version, names every option of the usage text, and tunevid knows every
-    option it names."""
+    version, names every option --help lists (the usage text without
+    arguments predates most of them), and tunevid knows every option it
+    names."""
     text = render_man_page(args.source / "man/tunevid.1")
     if f"tunevid-kit {args.version}" not in text.splitlines()[-1]:
         fail(f"the page's footer names another version than {args.version}: {text.splitlines()[-1]!r}")
     tunevid = args.build / "bin/tunevid"
-    usage = subprocess.run([tunevid], capture_output=True, text=True).stdout
+    usage = subprocess.run([tunevid, "--help"], capture_output=True, text=True).stdout
     words = {word.strip(",.;:()") for word in text.split()}
     documented = {word for word in words
                   if word.startswith("/") and word[1:2].isalpha() and word[1:].replace("_", "").isalnum()}
     usage_options = {line.split()[0] for line in usage.splitlines() if line.startswith("\t/")}
     if not usage_options or usage_options - documented:
-        fail(f"options of the usage text the page does not name: {sorted(usage_options - documented)}")
+        fail(f"options of --help the page does not name: {sorted(usage_options - documented)}")
     for option in sorted(documented):
         result = subprocess.run([tunevid, "/vga", option, "1", "640x480"], capture_output=True, text=True)
         if result.stderr.startswith("Unknow option"):
