@@ -194,3 +194,22 @@ TEST(Presets, ClocksLimitsAndPrefixes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLine, HelpWhereNoOptionStoodBefore)
+{
+    const std::pair<std::vector<std::string>, bool> table[] = {
+        {{"--help"}, true},          {{"--HELP"}, true}, {{"/?"}, true},         {{"-h"}, true},
+        {{"/vga", "-H"}, true},      {{"--help", "/bogus"}, true},
+        {{"-h", "15", "/vga"}, false},  // the line rate, as ever
+        {{"/h"}, false},             {{"/-help"}, false}, {{"-help"}, false},
+    };
+    for (const auto& [args, help] : table) {
+        Parsed p(args);
+        EXPECT_EQ(p.cl.help, help) << testing::PrintToString(args);
+    }
+    EXPECT_EQ(Parsed({"/bogus", "--help"}).error, "Unknow option /bogus");
+}
+
+}  // namespace

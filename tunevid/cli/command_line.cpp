@@ -174,7 +174,9 @@ std::optional<std::string> read_command_line(const std::vector<std::string>& arg
         const std::string& arg = args[i];
         const bool has_value = i + 1 < args.size();
         // Where a short option for help would take a value, it is the clock.
-        if (arg == "--help" || arg == "/?" || (arg == "-h" && !has_value)) {
+        const bool help = (arg[0] == '-' && is_option(arg, "-help")) || arg == "/?" ||
+                          ((arg == "-h" || arg == "-H") && !has_value);
+        if (help) {
             cl.help = true;
             return std::nullopt;
         }
