@@ -15,6 +15,8 @@ std::optional<std::uint32_t> super_width(const Monitor& monitor, const ScanLine&
 {
     if (*monitor.super_width != 0)
         return *monitor.super_width;
+    if (line.timing.h_display == 0)
+        return std::nullopt;
     for (std::uint32_t width : SUPER_WIDTHS)
         if (line.h_rate * (line.timing.h_total * static_cast<double>(width) / line.timing.h_display) >=
             monitor.limits.pixel_clock_min)
