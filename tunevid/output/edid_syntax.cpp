@@ -13,7 +13,7 @@ std::optional<std::string> refusal(const ModeLine& line, EdidForm form)
 }
 
 SyntaxEnd write_edid(std::ostream& out, const std::vector<ModeLine>& lines, std::size_t refused,
-                     const EdidMonitor& monitor, EdidForm form, std::size_t room, const char* past_room)
+                     const EdidMonitor& monitor, EdidForm form, std::size_t room, const std::string& past_room)
 {
     SyntaxEnd end;
     std::vector<DetailedTiming> modes;
@@ -49,9 +49,10 @@ std::optional<std::string> refuse_for_standard_edid(const ModeLine& line)
 SyntaxEnd write_kernel_edid(std::ostream& out, const std::vector<ModeLine>& lines, std::size_t refused,
                             const EdidMonitor& monitor)
 {
-    return write_edid(out, lines, refused, monitor, EdidForm::kernel,
-                      EDID_BASE_MODES + EDID_EXTENSION_MODES * EDID_MAX_EXTENSIONS,
-                      "past the 1532 modes an EDID's 255 extension blocks hold");
+    constexpr std::size_t room = EDID_BASE_MODES + EDID_EXTENSION_MODES * EDID_MAX_EXTENSIONS;
+    return write_edid(out, lines, refused, monitor, EdidForm::kernel, room,
+                      "past the " + std::to_string(room) + " modes an EDID's " + std::to_string(EDID_MAX_EXTENSIONS) +
+                          " extension blocks hold");
 }
 
 SyntaxEnd write_standard_edid(std::ostream& out, const std::vector<ModeLine>& lines, std::size_t refused,
