@@ -62,6 +62,18 @@ void choose_internal(CommandLine& cl, bool& part)
     cl.syntax = &internal_syntax();
 }
 
+// The options without a value besides the presets and syntaxes.
+struct Flag {
+    std::string_view name;
+    void (*apply)(CommandLine& cl);
+};
+constexpr Flag FLAGS[] = {
+    {"c", [](CommandLine& cl) { cl.monitor.request.clear_given(); }},
+    {"sync_vga", [](CommandLine& cl) { cl.monitor.sync = SyncRule::vga; }},
+    {"internal_vga", [](CommandLine& cl) { choose_internal(cl, cl.internal_vga); }},
+    {"internal_vbe", [](CommandLine& cl) { choose_internal(cl, cl.internal_vbe); }},
+};
+
 // An option without a value. False when arg is none of them.
 bool apply_flag(const std::string& arg, CommandLine& cl)
 {
@@ -80,33 +92,47 @@ bool apply_flag(const std::string& arg, CommandLine& cl)
             cl.syntax = &syntax;
             return true;
         }
-    if (is_option(arg, "c"))
-        cl.monitor.request.clear_given();
-    else if (is_option(arg, "sync_vga"))
-        cl.monitor.sync = SyncRule::vga;
-    else if (is_option(arg, "internal_vga"))
-        choose_internal(cl, cl.internal_vga);
-    else if (is_option(arg, "internal_vbe"))
-        choose_internal(cl, cl.internal_vbe);
-    else
-        return false;
-    return true;
+    for (const Flag& flag : FLAGS)
+        if (is_option(arg, flag.name)) {
+            flag.apply(cl);
+            return true;
+        }
+    return false;
 }
 
-enum class ValueOption { none, fh, fv, p, h, v, pmin, hmin, hmax, vmin, vmax, range };
+enum class ValueOption { none, fh, fv, p, h, v, pmin, hmin, hmax, vmin, vmax, range, output };
+
+constexpr std::pair<std::string_view, ValueOption> VALUE_OPTIONS[] = {
+    {"fh", ValueOption::fh},     {"fv", ValueOption::fv},     {"p", ValueOption::p},
+    {"h", ValueOption::h},       {"v", ValueOption::v},       {"pmin", ValueOption::pmin},
+    {"hmin", ValueOption::hmin}, {"vmin", ValueOption::vmin}, {"vmax", ValueOption::vmax},
+    {"hmax", ValueOption::hmax}, {"range", ValueOption::range}, {"output", ValueOption::output},
+};
+
+// Takes a width when one follows.
+constexpr std::string_view SUPER = "super";
+// "--help" (the option "-help" written with '-'), "/?"; and a last -h.
+constexpr std::string_view HELP = "-help";
+constexpr std::string_view HELP_SIGN = "/?";
 
 ValueOption value_option(const std::string& arg)
 {
-    static constexpr std::pair<std::string_view, ValueOption> names[] = {
-        {"fh", ValueOption::fh},     {"fv", ValueOption::fv},     {"p", ValueOption::p},
-        {"h", ValueOption::h},       {"v", ValueOption::v},       {"pmin", ValueOption::pmin},
-        {"hmin", ValueOption::hmin}, {"vmin", ValueOption::vmin}, {"vmax", ValueOption::vmax},
-        {"hmax", ValueOption::hmax}, {"range", ValueOption::range},
-    };
-    for (const auto& [name, option] : names)
+    for (const auto& [name, option] : VALUE_OPTIONS)
         if (is_option(arg, name))
             return option;
     return ValueOption::none;
+}
+
+// A name sh and xrandr read back as it is; control characters would break
+// the script's lines and the terminal that shows the error.
+std::optional<std::string> check_output(const std::string& name)
+{
+    if (name.empty())
+        return std::string("Invalid output \"\": an X output has a name (xrandr lists them)");
+    for (const unsigned char c : name)
+        if (c < 0x20 || c == 0x7f)
+            return std::string("Invalid output: its name holds a control character");
+    return std::nullopt;
 }
 
 // Pixel clocks are given in MHz, line rates in kHz, frame rates in Hz.
@@ -152,6 +178,11 @@ std::optional<std::string> apply_value(ValueOption option, const std::string& va
         cl.monitor.ranges.push_back(*range);
         break;
     }
+    case ValueOption::output:
+        if (auto error = check_output(value))
+            return error;
+        cl.output = value;
+        break;
     case ValueOption::none: break;
     }
     return std::nullopt;
@@ -174,7 +205,7 @@ std::optional<std::string> read_command_line(const std::vector<std::string>& arg
         const std::string& arg = args[i];
         const bool has_value = i + 1 < args.size();
         // Where a short option for help would take a value, it is the clock.
-        const bool help = (arg[0] == '-' && is_option(arg, "-help")) || arg == "/?" ||
+        const bool help = (arg[0] == '-' && is_option(arg, HELP)) || arg == HELP_SIGN ||
                           ((arg == "-h" || arg == "-H") && !has_value);
         if (help) {
             cl.help = true;
@@ -183,7 +214,7 @@ std::optional<std::string> read_command_line(const std::vector<std::string>& arg
         if (apply_flag(arg, cl))
             continue;
         // /super takes a width when one follows: a number alone, not a size.
-        if (is_option(arg, "super")) {
+        if (is_option(arg, SUPER)) {
             cl.monitor.super_width = 0;
             if (has_value && is_width(args[i + 1]))
                 cl.monitor.super_width = static_cast<std::uint32_t>(std::stoul(args[++i]));
@@ -210,5 +241,27 @@ std::optional<std::string> read_command_line(const std::vector<std::string>& arg
         return std::string("No horizontal format");
     if (!cl.vert_set)
         return std::string("No vertical format");
+    if (!cl.output.empty() && !cl.syntax->output_script)
+        return std::string("/output needs /xrandr: no other syntax adds modes to an X output");
     return std::nullopt;
+}
+
+std::vector<std::string> option_names()
+{
+    std::vector<std::string> names;
+    const auto add = [&names](std::string_view name) { names.push_back(std::string("/").append(name)); };
+    for (const Preset& preset : presets())
+        add(preset.name);
+    for (const RangePreset& preset : range_presets())
+        add(preset.name);
+    for (const LineSyntax& syntax : optional_syntaxes())
+        add(syntax.option);
+    for (const Flag& flag : FLAGS)
+        add(flag.name);
+    for (const auto& [name, option] : VALUE_OPTIONS)
+        add(name);
+    add(SUPER);
+    names.push_back(std::string("-").append(HELP));
+    names.emplace_back(HELP_SIGN);
+    return names;
 }

@@ -20,6 +20,7 @@ struct CommandLine {
     bool horz_set = false;
     bool vert_set = false;
     bool help = false;  // --help, /? or a last -h: the help text, nothing else
+    std::string output;  // /output: the X output the modes go to; empty for none
     // From the first argument that begins with a digit to the last: the
     // sizes, not read as options.
     std::span<const std::string> sizes;
@@ -29,3 +30,7 @@ struct CommandLine {
 // then checks that the description can be solved. Returns the error line of
 // the first bad argument, or nothing. The sizes stay views into args.
 std::optional<std::string> read_command_line(const std::vector<std::string>& args, CommandLine& command_line);
+
+// Every option the walk takes, as the help text spells it ("/vga",
+// "--help"), from the tables the walk reads.
+std::vector<std::string> option_names();

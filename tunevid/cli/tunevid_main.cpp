@@ -61,7 +61,7 @@ int tunevid_main(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     CommandLine command_line;
     auto error = read_command_line(args, command_line);
-    ModeWriter writer(out, err, *command_line.syntax);
+    ModeWriter writer(out, err, *command_line.syntax, command_line.output);
     errno = 0;
     if (!error && command_line.help) {
         write_help(out);

@@ -28,6 +28,15 @@ struct SyntaxEnd {
     std::optional<std::string> error;
 };
 
+// A syntax whose lines can add their modes to an output the user names
+// (/output NAME): what is written before the first line, each line, and
+// after the last one (first: the first line written).
+struct OutputScript {
+    void (*start)(std::ostream& out, std::string_view output);
+    void (*line)(std::ostream& out, const ModeLine& line);
+    void (*end)(std::ostream& out, std::string_view output, const ModeLine& first);
+};
+
 struct LineSyntax {
     // The option that chooses the syntax; empty for the two driver forms,
     // which the option walk chooses itself.
@@ -53,6 +62,7 @@ struct LineSyntax {
     // (refused: how many lines refuse left out before).
     SyntaxEnd (*end)(std::ostream& out, const std::vector<ModeLine>& lines, std::size_t refused,
                      const EdidMonitor& monitor);
+    const OutputScript* output_script = nullptr;  // none: the syntax names no output
 };
 
 // The numbered "tunevidN = NAME vbeline(...) # ..." lines and the internal

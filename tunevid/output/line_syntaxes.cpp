@@ -14,7 +14,7 @@ constexpr std::array table = {
     LineSyntax{"modeline", "Print xorg.conf Modeline entries", ReportHeader::plain, "", false, false,
                write_modeline, refuse_for_x, "Not for X", true, nullptr},
     LineSyntax{"xrandr", "Print xrandr --newmode commands", ReportHeader::plain, "", false, false, write_xrandr,
-               refuse_for_x, "Not for X", true, nullptr},
+               refuse_for_x, "Not for X", true, nullptr, &XRANDR_OUTPUT_SCRIPT},
     LineSyntax{"hdmi_timings", "Print config.txt hdmi_timings lines (Raspberry Pi, HDMI)", ReportHeader::plain, "",
                false, false, write_hdmi_timings, refuse_for_pi, "Not for the Pi", true, nullptr},
     LineSyntax{"dpi_timings", "Print config.txt dpi_timings lines (Raspberry Pi, DPI: VGA and SCART adapters)",

@@ -19,6 +19,14 @@ void ModeWriter::write_named(ModeLine named)
             syntax_->left_out_fails ? fail(message) : note(message);
             return;
         }
+    if (script_) {
+        if (!first_) {
+            script_->start(*out_, output_);
+            first_ = named;
+        }
+        script_->line(*out_, named);
+        return;
+    }
     if (!syntax_->write) {
         collected_.push_back(std::move(named));
         return;
@@ -43,6 +51,8 @@ void ModeWriter::fail(const std::string& message)
 
 std::optional<std::string> ModeWriter::finish(const EdidMonitor& monitor)
 {
+    if (first_)
+        script_->end(*out_, output_, *first_);
     if (!syntax_->end)
         return std::nullopt;
     const SyntaxEnd end = syntax_->end(*out_, collected_, refused_, monitor);

@@ -2,6 +2,7 @@
 #include "output/x_syntax.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "output/line_text.h"
 
@@ -10,12 +11,54 @@ namespace {
 constexpr std::uint32_t X_FIELD_MAX = 65535;
 constexpr double X_CLOCK_MAX = 4294967295.0;  // Hz
 
-void write_x_line(std::ostream& out, const char* head, const ModeLine& line)
+void write_timing_comment(std::ostream& out, const ModeLine& line)
 {
-    out << head << '"' << line.name << "\" ";
     write_timing_text(out, line, ScanWords::x);
     out << " # ";
     write_rates(out, line);
+    out << '\n';
+}
+
+void write_x_line(std::ostream& out, const char* head, const ModeLine& line)
+{
+    out << head << '"' << line.name << "\" ";
+    write_timing_comment(out, line);
+}
+
+// X refuses to delete a mode an output shows or another output has: such a
+// mode is left as it is (and still added to the output), so that a second
+// run after the switch succeeds. --delmode and --rmmode also fail for a mode
+// that is not there yet; a failing --newmode or --addmode ends the script.
+constexpr const char* ADD_MODE_FUNCTION =
+    "add_mode() {\n"
+    "    xrandr --delmode \"$output\" \"$1\" 2>/dev/null || :\n"
+    "    if xrandr --rmmode \"$1\" 2>/dev/null || ! xrandr --addmode \"$output\" \"$1\" 2>/dev/null; then\n"
+    "        xrandr --newmode \"$@\"\n"
+    "        xrandr --addmode \"$output\" \"$1\"\n"
+    "    else\n"
+    "        printf '%s: in use, left as it was\\n' \"$1\" >&2\n"
+    "    fi\n"
+    "}\n";
+
+void start_xrandr_script(std::ostream& out, std::string_view output)
+{
+    out << "set -e\noutput=" << sh_word(output) << '\n' << ADD_MODE_FUNCTION;
+}
+
+void write_xrandr_step(std::ostream& out, const ModeLine& line)
+{
+    out << "add_mode " << sh_word(line.name) << ' ';
+    write_timing_comment(out, line);
+}
+
+// xrandr finds a DoubleScan mode for --mode only with its rate.
+void end_xrandr_script(std::ostream& out, std::string_view output, const ModeLine& first)
+{
+    out << "# xrandr --output " << sh_word(output) << " --mode " << sh_word(first.name);
+    if (first.doublescan) {
+        out << " --rate ";
+        write_general(out, first.v_rate);
+    }
     out << '\n';
 }
 
@@ -47,4 +90,17 @@ void write_modeline(std::ostream& out, const ModeLine& line, std::int32_t)
 void write_xrandr(std::ostream& out, const ModeLine& line, std::int32_t)
 {
     write_x_line(out, "xrandr --newmode ", line);
+}
+
+const OutputScript XRANDR_OUTPUT_SCRIPT{start_xrandr_script, write_xrandr_step, end_xrandr_script};
+
+std::string sh_word(std::string_view text)
+{
+    constexpr std::string_view plain = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-.,:+@%/=";
+    if (!text.empty() && text.find_first_not_of(plain) == std::string_view::npos)
+        return std::string(text);
+    std::string word = "'";
+    for (const char c : text)
+        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
 }

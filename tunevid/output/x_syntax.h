@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "output/line_syntax.h"
 #include "output/mode_line.h"
 
 // X counts sizes and totals in 16 bits, and a clock in whole kHz (Modeline)
@@ -14,3 +15,12 @@ std::optional<std::string> refuse_for_x(const ModeLine& line);
 
 void write_modeline(std::ostream& out, const ModeLine& line, std::int32_t number);
 void write_xrandr(std::ostream& out, const ModeLine& line, std::int32_t number);
+
+// xrandr with an output (/output NAME): a script that can run again, which
+// adds every mode to the output and ends with the switch to the first one
+// as a comment.
+extern const OutputScript XRANDR_OUTPUT_SCRIPT;
+
+// text as one sh word: bare when sh takes every character as it is, else in
+// single quotes. sh reads it back as text, never as a command.
+std::string sh_word(std::string_view text);
