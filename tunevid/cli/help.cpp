@@ -30,6 +30,9 @@ void write_help(std::ostream& out)
     for (const LineSyntax& syntax : optional_syntaxes())
         write_option(out, std::string("/").append(syntax.option), syntax.help);
     out << "More options:\n";
+    write_option(out, "/output NAME", "With /xrandr: a script that adds every mode to the X output NAME");
+    out << "\t\t\t (xrandr lists them: VGA-1, ...) and can run again; it ends with the switch\n"
+           "\t\t\t to the first mode as a comment\n";
     write_option(out, "/c", "Clear the fixed clocks");
     write_option(out, "/hmax CLOCK", "Select the maximum horizontal clock [kHz]: every limit becomes hard");
     write_option(out, "/range TEXT", "Add a range of a fixed-frequency monitor (repeatable):");

@@ -1,0 +1,98 @@
+// Every option the command line takes is named by --help, the man page and
+// the README, and every option --help and the man page name is one it
+// takes: a new option cannot stay undocumented.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "cli/command_line.h"
+#include "cli/help.h"
+
+namespace {
+
+std::string lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string file_text(const std::string& path)
+{
+    std::ifstream in(std::string(SOURCE_DIR) + "/" + path);
+    EXPECT_TRUE(in) << path;
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The words that look like options: /name (a letter first; a path such
+// as /usr/share goes on with a slash and is none), --help and /?, in any
+// case. roff's font changes and \- are undone first.
+std::set<std::string> named_options(std::string text)
+{
+    text = std::regex_replace(text, std::regex(R"(\\f[BIRP])"), " ");
+    text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+    std::set<std::string> names;
+    const std::regex word(R"((^|[^A-Za-z0-9_/.-])(/[A-Za-z][A-Za-z0-9_]*|--help|/\?)(?![A-Za-z0-9_/-]))");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
+        names.insert(lower((*it)[2]));
+    return names;
+}
+
+std::set<std::string> missing(const std::set<std::string>& wanted, const std::set<std::string>& present)
+{
+    std::set<std::string> left;
+    std::set_difference(wanted.begin(), wanted.end(), present.begin(), present.end(),
+                        std::inserter(left, left.end()));
+    return left;
+}
+
+std::string listed(const std::set<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += " " + name;
+    return text;
+}
+
+TEST(OptionNames, EveryOptionIsDocumentedAndEveryDocumentedOneTaken)
+{
+    std::set<std::string> taken;
+    for (const std::string& name : option_names())
+        taken.insert(lower(name));
+    ASSERT_TRUE(taken.count("/vga") && taken.count("/output") && taken.count("--help")) << listed(taken);
+
+    std::ostringstream help;
+    write_help(help);
+    const struct {
+        const char* where;
+        std::set<std::string> names;
+        bool only_options;  // every such word there is an option
+    } documents[] = {
+        {"--help", named_options(help.str()), true},
+        {"man/tunevid.1", named_options(file_text("man/tunevid.1")), true},
+        // It names directories such as /usr too.
+        {"README.md", named_options(file_text("README.md")), false},
+    };
+    for (const auto& d : documents) {
+        EXPECT_EQ(listed(missing(taken, d.names)), "") << d.where << " does not name these options";
+        if (d.only_options) {
+            EXPECT_EQ(listed(missing(d.names, taken)), "") << d.where << " names these, which are no options";
+        }
+    }
+}
+
+// The check itself: what it takes for an option, and what not.
+TEST(OptionNames, TheWordsThatLookLikeOptions)
+{
+    EXPECT_EQ(named_options(R"(.BR /vga ", " \-\-help \fB/PAL\fR, (/h) /? and /xrandr.)"),
+              (std::set<std::string>{"/vga", "--help", "/pal", "/h", "/?", "/xrandr"}));
+    EXPECT_EQ(named_options("/usr/share/nodejs a/b 1/2 `/dev/full` /9x -help"), std::set<std::string>{});
+}
+
+}  // namespace
