@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -30,17 +29,42 @@ std::string file_text(const std::string& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+bool word_char(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
 // The words that look like options: /name (a letter first; a path such
 // as /usr/share goes on with a slash and is none), --help and /?, in any
 // case. roff's font changes and \- are undone first.
-std::set<std::string> named_options(std::string text)
+std::set<std::string> named_options(const std::string& source)
 {
-    text = std::regex_replace(text, std::regex(R"(\\f[BIRP])"), " ");
-    text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+    std::string text;
+    for (std::size_t i = 0; i < source.size(); ++i)
+        if (source.compare(i, 2, "\\-") == 0) {
+            text += '-';
+            ++i;
+        } else if (source.compare(i, 2, "\\f") == 0 && i + 2 < source.size()) {
+            text += ' ';
+            i += 2;
+        } else {
+            text += source[i];
+        }
+    const auto joined = [](char c) { return word_char(c) || c == '/' || c == '-'; };
     std::set<std::string> names;
-    const std::regex word(R"((^|[^A-Za-z0-9_/.-])(/[A-Za-z][A-Za-z0-9_]*|--help|/\?)(?![A-Za-z0-9_/-]))");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
-        names.insert(lower((*it)[2]));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i > 0 && (joined(text[i - 1]) || text[i - 1] == '.'))
+            continue;
+        std::size_t end = i;
+        if (text.compare(i, 6, "--help") == 0 || text.compare(i, 2, "/?") == 0)
+            end = i + (text[i] == '-' ? 6 : 2);
+        else if (text[i] == '/' && i + 1 < text.size() && word_char(text[i + 1]) &&
+                 (text[i + 1] < '0' || text[i + 1] > '9'))
+            for (end = i + 1; end < text.size() && word_char(text[end]);)
+                ++end;
+        if (end > i && (end == text.size() || !joined(text[end])))
+            names.insert(lower(text.substr(i, end - i)));
+    }
     return names;
 }
 
