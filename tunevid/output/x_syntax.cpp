@@ -25,6 +25,19 @@ void write_x_line(std::ostream& out, const char* head, const ModeLine& line)
     write_timing_comment(out, line);
 }
 
+// text as one sh word: bare when sh takes every character as it is, else in
+// single quotes, so that sh reads it back as text and never as a command.
+std::string sh_word(std::string_view text)
+{
+    constexpr std::string_view plain = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-.,:+@%/=";
+    if (!text.empty() && text.find_first_not_of(plain) == std::string_view::npos)
+        return std::string(text);
+    std::string word = "'";
+    for (const char c : text)
+        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
 // X refuses to delete a mode an output shows or another output has: such a
 // mode is left as it is (and still added to the output), so that a second
 // run after the switch succeeds. --delmode and --rmmode also fail for a mode
@@ -93,14 +106,3 @@ void write_xrandr(std::ostream& out, const ModeLine& line, std::int32_t)
 }
 
 const OutputScript XRANDR_OUTPUT_SCRIPT{start_xrandr_script, write_xrandr_step, end_xrandr_script};
-
-std::string sh_word(std::string_view text)
-{
-    constexpr std::string_view plain = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-.,:+@%/=";
-    if (!text.empty() && text.find_first_not_of(plain) == std::string_view::npos)
-        return std::string(text);
-    std::string word = "'";
-    for (const char c : text)
-        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return word + "'";
-}

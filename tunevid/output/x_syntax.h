@@ -20,7 +20,3 @@ void write_xrandr(std::ostream& out, const ModeLine& line, std::int32_t number);
 // adds every mode to the output and ends with the switch to the first one
 // as a comment.
 extern const OutputScript XRANDR_OUTPUT_SCRIPT;
-
-// text as one sh word: bare when sh takes every character as it is, else in
-// single quotes. sh reads it back as text, never as a command.
-std::string sh_word(std::string_view text);
