@@ -77,7 +77,8 @@ protected:
         std::ofstream(dir_ / "m.sh") << script;
         ChildOptions options = bounded;
         options.directory = dir_.path();
-        options.env = {{"PATH", (dir_ / "bin").string() + ":" + std::getenv("PATH")},
+        const char* path = std::getenv("PATH");
+        options.env = {{"PATH", (dir_ / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")},
                        {"XRANDR_LOG", (dir_ / "log").string()}};
         if (fail_newmode) options.env["XRANDR_FAIL"] = "1";
         return run_child({"sh", "m.sh"}, options);
