@@ -1,5 +1,6 @@
-// Options that overwrite one another, in both orders: the syntax options,
-// whose last one wins while an internal one keeps its part of the report.
+// The option walk where one option meets another: the syntax options in
+// both orders, whose last one wins while an internal one keeps its part of
+// the report, and /super taking the next argument as its width or not.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -33,6 +34,19 @@ TEST(OptionOrder, TheLastSyntaxOptionWinsAndInternalPartsStay)
             EXPECT_EQ(cl.internal_vga, first.name == "internal_vga" || second.name == "internal_vga") << what;
             EXPECT_EQ(cl.internal_vbe, first.name == "internal_vbe" || second.name == "internal_vbe") << what;
         }
+}
+
+TEST(OptionOrder, SuperTakesAWidthOf8To16384DigitsOnly)
+{
+    const std::pair<const char*, std::uint32_t> table[] = {
+        {"8", 8}, {"16384", 16384}, {"07", 0}, {"16385", 0}, {"016384", 0}, {"640x480", 0},
+    };
+    for (const auto& [next, width] : table) {
+        CommandLine cl;
+        read_command_line({"tunevid", "/vga", "/super", next}, cl);
+        EXPECT_EQ(cl.monitor.super_width, width) << next;
+        EXPECT_EQ(cl.sizes.size(), width ? 0u : 1u) << next;
+    }
 }
 
 }  // namespace
