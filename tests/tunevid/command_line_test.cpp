@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -101,6 +102,17 @@ TEST(CommandLine, MessagesQuoteTheArgumentAsWritten)
     EXPECT_EQ(tunevid_main({"tunevid", "/ata/\nmina"}, out, err), 1);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(), "Unknow option /ata/\nmina\n");
+}
+
+TEST(CommandLine, OnlyBinaryOutputIsKeptFromATerminal)
+{
+    std::ostringstream out, err;
+    EXPECT_EQ(tunevid_main({"tunevid", "/vga", "640x480"}, out, err, true), 0);
+    EXPECT_THAT(out.str(), testing::StartsWith("tunevid1 = pc_31.5_640x480 "));
+    std::ostringstream edid_out, edid_err;
+    EXPECT_EQ(tunevid_main({"tunevid", "/vga", "/edid", "640x480"}, edid_out, edid_err, true), 1);
+    EXPECT_EQ(edid_out.str(), "");
+    EXPECT_EQ(edid_err.str(), "EDID not written to a terminal\n");
 }
 
 std::string parts(const AxisFormat& f)

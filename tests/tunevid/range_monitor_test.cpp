@@ -42,19 +42,25 @@ TEST(ParseRange, RefusesWhatDescribesNoMonitor)
 {
     const std::pair<std::string, std::string> table[] = {
         {"15625-16200, 49.5-65", "expected HFREQMIN-HFREQMAX"},
+        {"15625-16200, 49.5-65, 2, 4.7, 8, 0.064, 0.192, 1.024, 0, 0, 192, 288, 448, 576, 0", "expected HFREQMIN-HFREQMAX"},
         {"15625, 49.5-65, 2, 4.7, 8, 0.064, 0.192, 1.024, 0, 0, 192, 288, 448, 576", "the line rates are not MIN-MAX"},
         {"15625-16200, 49.5, 2, 4.7, 8, 0.064, 0.192, 1.024, 0, 0, 192, 288, 448, 576", "the frame rates are not MIN-MAX"},
         {"16200-15625, 49.5-65, 2, 4.7, 8, 0.064, 0.192, 1.024, 0, 0, 192, 288, 448, 576", "not a range above 0"},
         {"15625-16200, 0-65, 2, 4.7, 8, 0.064, 0.192, 1.024, 0, 0, 192, 288, 448, 576", "not a range above 0"},
         {"15625-16200, 49.5-65, 2, 4.7, 80, 0.064, 0.192, 1.024, 0, 0, 192, 288, 448, 576", "take the whole line"},
         {"15625-16200, 49.5-65, 2, 4.7, 8, 0.064, 0.192, 16, 0, 0, 192, 288, 448, 576", "take the whole frame"},
+        // Exactly the whole line (62.5 us at 16 kHz) and the whole frame (20 ms at 50 Hz).
+        {"15625-16000, 49.5-65, 2.5, 4.5, 55.5, 0.064, 0.192, 1.024, 0, 0, 192, 288, 448, 576", "take the whole line"},
+        {"15625-16200, 49.5-50, 2, 4.7, 8, 0.5, 0.25, 19.25, 0, 0, 192, 288, 448, 576", "take the whole frame"},
         {"15625-16200, 49.5-65, 2, 0, 8, 0.064, 0.192, 1.024, 0, 0, 192, 288, 448, 576", "a sync is not longer than 0"},
         {"15625-16200, 49.5-65, -2, 4.7, 8, 0.064, 0.192, 1.024, 0, 0, 192, 288, 448, 576", "a porch is negative"},
         {"15625-16200, 49.5-65, 2, 4.7, 8, 0.064, 0.192, 1.024, 2, 0, 192, 288, 448, 576", "a polarity is not 0 or 1"},
+        {"15625-16200, 49.5-65, 2, 4.7, 8, 0.064, 0.192, 1.024, -1, 0, 192, 288, 448, 576", "a polarity is not 0 or 1"},
         {"15625-16200, 49.5-65, 2, x, 8, 0.064, 0.192, 1.024, 0, 0, 192, 288, 448, 576", "a field is not a number"},
         {"15625-16200, 49.5-65, 0x2, 4.7, 8, 0.064, 0.192, 1.024, 0, 0, 192, 288, 448, 576", "a field is not a number"},
         {"15625-16200, 49.5-65, inf, 4.7, 8, 0.064, 0.192, 1.024, 0, 0, 192, 288, 448, 576", "a field is not a number"},
         {"15625-16200, 49.5-65, 2, 4.7, 8, 0.064, 0.192, 1.024, 0, 0, 192.5, 288, 448, 576", "not a whole number"},
+        {"15625-16200, 49.5-65, 2, 4.7, 8, 0.064, 0.192, 1.024, 0, 0, 192, 288, 448, 576.5", "not a whole number"},
         {"15625-16200, 49.5-65, 2, 4.7, 8, 0.064, 0.192, 1.024, 0, 0, 288, 192, 448, 576", "ends before it begins"},
     };
     for (const auto& [text, why] : table) {
@@ -62,6 +68,18 @@ TEST(ParseRange, RefusesWhatDescribesNoMonitor)
         EXPECT_FALSE(parse_range(text, error)) << text;
         EXPECT_THAT(error, testing::StartsWith("Invalid range " + text + ": ")) << text;
         EXPECT_THAT(error, testing::HasSubstr(why)) << text;
+    }
+}
+
+TEST(ParseRange, TakesWhatIsAtItsEdges)
+{
+    const std::string table[] = {
+        "24960-24960, 50-50, 0, 4, 0, 0, 0.2, 0, 0, 0, 288, 288, 0, 0",
+        "15625-16200, 49.5-65, 2, 4.7, 8, 0.064, 0.192, 1.024, 0, 0, 0, 4294967295, 4294967295, 4294967295",
+    };
+    for (const std::string& text : table) {
+        std::string error;
+        EXPECT_TRUE(parse_range(text, error)) << error;
     }
 }
 
