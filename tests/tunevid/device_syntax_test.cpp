@@ -218,7 +218,7 @@ TEST(DeviceSyntax, LeavesOutAndNamesWhatItsReaderCannotTake)
         {"hdmi_timings", {999.4, 640, 656, 752, 800, 480, 490, 492, 525}, {},
          "Not for the Pi: m_640x480: the clock is below the 1 kHz a kernel mode counts in\n"},
         {"hdmi_timings", {999.5, 640, 656, 752, 800, 480, 490, 492, 525}, {}, ""},
-        {"hdmi_timings", {2147483647.0, 640, 656, 752, 800, 480, 490, 492, 525}, {}, ""},
+        {"hdmi_timings", {2147483647.4, 640, 656, 752, 800, 480, 490, 492, 525}, {}, ""},
         {"hdmi_timings", {2147483648.0, 640, 656, 752, 800, 480, 490, 492, 525}, {},
          "Not for the Pi: m_640x480: the clock is past the 2147483647 Hz of the readers' 32-bit integers\n"},
         {"dpi_timings", vga, {false, true},

@@ -71,11 +71,11 @@ const Fit fits[] = {
     {"zero back porch", {25175000, 640, 656, 800, 800, 480, 490, 492, 525}, false, false, std::nullopt},
     {"zero vertical back porch", {25175000, 640, 656, 752, 800, 480, 490, 492, 492}, false, false, std::nullopt},
     // 10 MHz / 8000 pixels / 1250 lines and 25.5 MHz / 500 pixels / 100 lines:
-    // the range limits' bounds, exactly.
+    // the range limits' bounds, exactly; only the kernel ignores 60 lines.
     {"frame rate at 1 Hz", {10000000, 4000, 4010, 4020, 8000, 1000, 1010, 1020, 1250}, false, false,
      dtd(1000, 4000, 4000, 10, 10, 1000, 250, 10, 10)},
-    {"frame rate at 510 Hz", {25500000, 400, 410, 420, 500, 64, 66, 68, 100}, false, false,
-     dtd(2550, 400, 100, 10, 10, 64, 36, 2, 2)},
+    {"frame rate at 510 Hz, 60 lines", {25500000, 400, 410, 420, 500, 60, 62, 64, 100}, false, false,
+     dtd(2550, 400, 100, 10, 10, 60, 40, 2, 2)},
     {"frame rate past 510 Hz", {25175000, 640, 656, 752, 800, 40, 41, 42, 43}, false, false, std::nullopt},
     {"frame rate below 1 Hz", {10000000, 4000, 4010, 4020, 4500, 4095, 4096, 4097, 8190}, false, false,
      std::nullopt},
