@@ -177,8 +177,10 @@ std::optional<Ranges> listed_ranges(const std::string& text)
     const std::string key = "Monitor ranges (Bare Limits): ";
     const std::size_t at = text.find(key);
     Ranges r{};
-    if (at == std::string::npos || std::sscanf(text.c_str() + at + key.size(), "%u-%u Hz V, %u-%u kHz H, max dotclock %u MHz",
-                                               &r.v_min, &r.v_max, &r.h_min, &r.h_max, &r.clock) != 5)
+    if (at == std::string::npos)
+        return std::nullopt;
+    const char* format = "%u-%u Hz V, %u-%u kHz H, max dotclock %u MHz";
+    if (std::sscanf(text.c_str() + at + key.size(), format, &r.v_min, &r.v_max, &r.h_min, &r.h_max, &r.clock) != 5)
         return std::nullopt;
     return r;
 }
