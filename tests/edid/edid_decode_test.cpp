@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -77,7 +78,9 @@ struct Porches {
 struct Listed {
     unsigned width, height;
     bool interlaced;
-    double clock;  // MHz
+    double clock;   // MHz
+    double v_rate;  // Hz, of a field when interlaced
+    double h_rate;  // kHz
     std::optional<Porches> h;
     std::vector<Porches> fields;  // one for a progressive mode, two for an interlaced one
 };
@@ -136,7 +139,7 @@ std::vector<Listed> long_listing(const std::string& text)
                 continue;
             found.push_back({static_cast<unsigned>(std::stoul(size.substr(0, x))),
                              static_cast<unsigned>(std::stoul(size.substr(x + 1))), size.back() == 'i', clock,
-                             std::nullopt, {}});
+                             rate, line_rate, std::nullopt, {}});
         } else if (found.empty()) {
             continue;
         } else if (const auto h = porches(line, "H")) {
@@ -156,6 +159,48 @@ std::string listed_name(const std::string& text)
         return "(none)";
     const std::size_t start = at + key.size();
     return text.substr(start, text.find('\'', start) - start);
+}
+
+// "Monitor ranges (Bare Limits): 50-51 Hz V, 15-16 kHz H, max dotclock 20 MHz"
+struct Ranges {
+    unsigned v_min, v_max, h_min, h_max, clock;
+    bool operator==(const Ranges&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Ranges& r)
+{
+    return out << r.v_min << '-' << r.v_max << " Hz, " << r.h_min << '-' << r.h_max << " kHz, " << r.clock << " MHz";
+}
+
+std::optional<Ranges> listed_ranges(const std::string& text)
+{
+    const std::string key = "Monitor ranges (Bare Limits): ";
+    const std::size_t at = text.find(key);
+    Ranges r{};
+    if (at == std::string::npos)
+        return std::nullopt;
+    const char* format = "%u-%u Hz V, %u-%u kHz H, max dotclock %u MHz";
+    if (std::sscanf(text.c_str() + at + key.size(), format, &r.v_min, &r.v_max, &r.h_min, &r.h_max, &r.clock) != 5)
+        return std::nullopt;
+    return r;
+}
+
+// The range limits claim what the descriptors need and no more: the hull of
+// the rates edid-decode computes from them, widened to whole Hz and kHz, and
+// the highest clock rounded up to 10 MHz.
+Ranges hull(const std::vector<Listed>& listed)
+{
+    double v_min = 1e9, v_max = 0, h_min = 1e9, h_max = 0, clock = 0;
+    for (const Listed& l : listed) {
+        v_min = std::min(v_min, l.v_rate);
+        v_max = std::max(v_max, l.v_rate);
+        h_min = std::min(h_min, l.h_rate);
+        h_max = std::max(h_max, l.h_rate);
+        clock = std::max(clock, l.clock);
+    }
+    const auto whole = [](double v) { return static_cast<unsigned>(v); };
+    return {whole(std::floor(v_min)), whole(std::ceil(v_max)), whole(std::floor(h_min)), whole(std::ceil(h_max)),
+            whole(std::ceil(clock / 10) * 10)};
 }
 
 double nearest_10khz(double mhz)
@@ -315,6 +360,7 @@ TEST_P(EdidDecode, PassesAndReadsBackAsTheModelines)
         }
     }
     EXPECT_EQ(listed_name(listing.out), c.monitor);
+    EXPECT_EQ(listed_ranges(listing.out), hull(listed)) << listing.out;
     EXPECT_NE(listing.out.find("First detailed timing includes the native pixel format and preferred refresh rate"),
               std::string::npos);
 }

@@ -209,6 +209,7 @@ TEST(DeviceSyntax, LeavesOutAndNamesWhatItsReaderCannotTake)
          "Not for the Pi: m_640x480: the horizontal front porch is negative (-10)\n"},
         {"hdmi_timings", {25175000, 640, 656, 752, 65536, 480, 490, 492, 525}, {},
          "Not for the Pi: m_640x480: horizontal total 65536 is past a kernel mode's 16 bits\n"},
+        {"hdmi_timings", {25175000, 640, 656, 752, 65535, 480, 490, 492, 65535}, {}, ""},
         {"hdmi_timings", {25175000, 640, 656, 752, 800, 480, 490, 492, 65536}, {},
          "Not for the Pi: m_640x480: vertical total 65536 is past a kernel mode's 16 bits\n"},
         // As rebuilt: a one-line sync with no back porch comes back a line longer.
@@ -217,7 +218,7 @@ TEST(DeviceSyntax, LeavesOutAndNamesWhatItsReaderCannotTake)
         {"hdmi_timings", {999.4, 640, 656, 752, 800, 480, 490, 492, 525}, {},
          "Not for the Pi: m_640x480: the clock is below the 1 kHz a kernel mode counts in\n"},
         {"hdmi_timings", {999.5, 640, 656, 752, 800, 480, 490, 492, 525}, {}, ""},
-        {"hdmi_timings", {2147483647.0, 640, 656, 752, 800, 480, 490, 492, 525}, {}, ""},
+        {"hdmi_timings", {2147483647.4, 640, 656, 752, 800, 480, 490, 492, 525}, {}, ""},
         {"hdmi_timings", {2147483648.0, 640, 656, 752, 800, 480, 490, 492, 525}, {},
          "Not for the Pi: m_640x480: the clock is past the 2147483647 Hz of the readers' 32-bit integers\n"},
         {"dpi_timings", vga, {false, true},
@@ -234,6 +235,9 @@ TEST(DeviceSyntax, LeavesOutAndNamesWhatItsReaderCannotTake)
         {"mister", {499.9, 640, 656, 752, 800, 480, 490, 492, 525}, {},
          "Not for MiSTer: m_640x480: the clock rounds to 0 kHz\n"},
         {"mister", {500, 640, 656, 752, 800, 480, 490, 492, 525}, {}, ""},
+        {"mister", {25175000, 640, 656, 752, 800, 480, 490, 492, 4588}, {},
+         "Not for MiSTer: m_640x480: vertical back porch 4096 is past MiSTer's 12 bits\n"},
+        {"mister", {4294967295000.0, 640, 656, 752, 800, 480, 490, 492, 525}, {}, ""},
         {"mister", {4294967295500.0, 640, 656, 752, 800, 480, 490, 492, 525}, {},
          "Not for MiSTer: m_640x480: the clock is past MiSTer's 4294967295 kHz\n"},
         // Past its limits and interlaced: the limit is what is named.

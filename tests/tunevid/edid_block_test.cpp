@@ -70,6 +70,12 @@ const Fit fits[] = {
     {"zero front porch", {25175000, 640, 640, 752, 800, 480, 490, 492, 525}, false, false, std::nullopt},
     {"zero back porch", {25175000, 640, 656, 800, 800, 480, 490, 492, 525}, false, false, std::nullopt},
     {"zero vertical back porch", {25175000, 640, 656, 752, 800, 480, 490, 492, 492}, false, false, std::nullopt},
+    // 10 MHz / 8000 pixels / 1250 lines and 25.5 MHz / 500 pixels / 100 lines:
+    // the range limits' bounds, exactly; only the kernel ignores 60 lines.
+    {"frame rate at 1 Hz", {10000000, 4000, 4010, 4020, 8000, 1000, 1010, 1020, 1250}, false, false,
+     dtd(1000, 4000, 4000, 10, 10, 1000, 250, 10, 10)},
+    {"frame rate at 510 Hz, 60 lines", {25500000, 400, 410, 420, 500, 60, 62, 64, 100}, false, false,
+     dtd(2550, 400, 100, 10, 10, 60, 40, 2, 2)},
     {"frame rate past 510 Hz", {25175000, 640, 656, 752, 800, 40, 41, 42, 43}, false, false, std::nullopt},
     {"frame rate below 1 Hz", {10000000, 4000, 4010, 4020, 4500, 4095, 4096, 4097, 8190}, false, false,
      std::nullopt},
@@ -121,6 +127,8 @@ const Fit kernel_fits[] = {
     {"10 kHz: a line rate below the range limits' 1 kHz", {5000, 64, 65, 66, 67, 64, 65, 66, 67}, false, false,
      std::nullopt},
     {"a clock that rounds to 0", {4999, 64, 65, 66, 67, 64, 65, 66, 67}, false, false, std::nullopt},
+    {"6.4 MHz / 6400 pixels: a line rate of 1 kHz", {6400000, 3200, 3210, 3220, 6400, 64, 66, 68, 100}, false,
+     false, dtd(640, 3200, 3200, 10, 10, 64, 36, 2, 2)},
     {"64 pixels and lines", {6500000, 64, 72, 80, 400, 64, 66, 68, 270}, false, false,
      dtd(650, 64, 336, 8, 8, 64, 206, 2, 2)},
     {"under 64 pixels", {6500000, 63, 72, 80, 400, 64, 66, 68, 270}, false, false, std::nullopt},
@@ -131,6 +139,24 @@ const Fit kernel_fits[] = {
 TEST(EdidDetailedTiming, KernelFormLimits)
 {
     expect_fits(kernel_fits, EdidForm::kernel);
+}
+
+// What a user reads on standard error for a line left out.
+TEST(EdidDetailedTiming, RefusalsSayWhy)
+{
+    const struct {
+        ModeTiming timing;
+        const char* why;
+    } table[] = {
+        {{25175000, 640, 656, 752, 800, 480, 490, 492, 491}, "its sync does not lie between the picture and the total"},
+        {{25175000, 640, 656, 752, 800, 480, 490, 492, 492}, "a porch or sync of no length, which readers take for "
+                                                             "invalid data"},
+        // 5 kHz is stated as 10 kHz, and no line of up to 8190 pixels is then 1 kHz.
+        {{5000, 64, 65, 66, 67, 64, 65, 66, 67}, "a rate past the range limits' 1 to 510 Hz and kHz"},
+        {{4999, 64, 65, 66, 67, 64, 65, 66, 67}, "a clock past the descriptor's 0.01 to 655.35 MHz"},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(detailed_timing(line_of(row.timing), EdidForm::kernel).why, row.why);
 }
 
 TEST(EdidDetailedTiming, SyncPolaritiesFromTheLine)
@@ -258,6 +284,12 @@ const RangeCase ranges[] = {
     {"two modes", {vga_dtd, dtd(30000, 2800, 400, 8, 8, 900, 100, 1, 1)}, 0, 59, 94, 31, 94, 30},
     // 750 pixels, 1000 lines at 300 MHz: 400 kHz, 400 Hz.
     {"both bounds past 255", {dtd(30000, 500, 250, 8, 8, 900, 100, 1, 1)}, 0x0F, 145, 145, 145, 145, 30},
+    // 25.5 MHz / 1000 pixels / 100 lines: 25.5 kHz and 255 Hz, the last bound
+    // without its offset flag.
+    {"a bound at 255", {dtd(2550, 640, 360, 8, 8, 64, 36, 2, 2)}, 0, 255, 255, 25, 26, 3},
+    {"the lower bound at 255, the upper past it",
+     {dtd(2550, 640, 360, 8, 8, 64, 36, 2, 2), dtd(30000, 500, 250, 8, 8, 900, 100, 1, 1)}, 0x0A, 255, 145, 25, 145,
+     30},
     {"only the upper bound past 255", {vga_dtd, dtd(30000, 500, 250, 8, 8, 900, 100, 1, 1)}, 0x0A, 59, 145, 31, 145,
      30},
     // A frame of 625 lines at 13.88 MHz / 888 = 15630 Hz gives fields at

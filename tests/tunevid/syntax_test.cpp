@@ -66,6 +66,8 @@ TEST(LineSyntax, XRefusesValuesPastItsFieldsAndNamesThem)
         {{25175000, 65535, 65536, 65537, 65538, 480, 490, 492, 525},
          "Not for X: m_65535x480: horizontal sync start 65536 is past X's 16 bits\n"},
         {{25175000, 640, 656, 752, 800, 480, 490, 492, 65536}, "Not for X: m_640x480: vertical total 65536 is past X's 16 bits\n"},
+        {{25175000, 640, 656, 752, 800, 480, 490, 65536, 65537},
+         "Not for X: m_640x480: vertical sync end 65536 is past X's 16 bits\n"},
         {{499.9, 640, 656, 752, 800, 480, 490, 492, 525}, "Not for X: m_640x480: the clock rounds to 0 kHz\n"},
         {{4294967296.0, 640, 656, 752, 800, 480, 490, 492, 525},
          "Not for X: m_640x480: the clock is past X's 4294.97 MHz\n"},
@@ -108,6 +110,22 @@ TEST(LineSyntax, TheEdidCollectsUntilTheEndAndTakesEveryNameOnce)
     EXPECT_EQ(byte(72 + 5) | (byte(72 + 7) >> 4) << 8, 350u);
     // The 350-line mode's polarities as the VGA rule gives them: + and -.
     EXPECT_EQ(byte(72 + 17) & 0x06, 0x02u);
+}
+
+// Two modes in the base block and six in each of 255 extensions: the 1533rd
+// is named, and the 1532 before it are written.
+TEST(LineSyntax, TheKernelEdidHoldsWhatItsBlocksHoldAndNamesTheRest)
+{
+    std::ostringstream out, err;
+    ModeWriter writer(out, err, syntax("edid"));
+    const ScanLine line{vga, false, false, false, false, 0, 0};
+    for (int i = 1; i <= 1533; ++i)
+        writer.write_named(ModeLine{line, "m" + std::to_string(i), " vbeline(0 "});
+    EXPECT_FALSE(writer.finish(EdidMonitor{"m"}));
+    EXPECT_EQ(out.str().size(), 256u * 128u);
+    EXPECT_EQ(static_cast<unsigned char>(out.str()[126]), 255u);
+    EXPECT_EQ(err.str(), "Not in the EDID: m1533: past the 1532 modes an EDID's 255 extension blocks hold\n");
+    EXPECT_FALSE(writer.failed());
 }
 
 TEST(LineSyntax, AnEdidWithNothingItCanHoldIsAnError)
