@@ -60,6 +60,12 @@ const ArgumentCase ARGUMENT_CASES[] = {
     {"value_stops_at_non_digit", " 378 4g2", "Port 378h\r\nWrite 4h\r\n[out 378=04]", 0},
     {"third_token_ignored", " 378 ff 12", "Port 378h\r\nWrite ffh\r\n[out 378=ff]", 0},
     {"port_stops_at_non_digit", " 37z", "Port 37h\r\n[in 037=ff]Read ffh\r\n", 0},
+    // The digit edges, and the characters beside them in ASCII, which end a number.
+    {"digits_0_and_9", " 3090 9", "Port 3090h\r\nWrite 9h\r\n[out 3090=09]", 0},
+    {"letters_a_f_A_F", " aFfA Af", "Port affah\r\nWrite afh\r\n[out affa=af]", 0},
+    {"slash_and_colon_end_a_number", " 3/1 5:1", "Port 3h\r\nWrite 5h\r\n[out 003=05]", 0},
+    {"at_sign_and_G_end_a_number", " 3@1 5G1", "Port 3h\r\nWrite 5h\r\n[out 003=05]", 0},
+    {"backquote_and_g_end_a_number", " 3`1 5g1", "Port 3h\r\nWrite 5h\r\n[out 003=05]", 0},
     {"tabs_and_runs_of_blanks", "\t  378 \t\t 5a \t ", "Port 378h\r\nWrite 5ah\r\n[out 378=5a]", 0},
 };
 
