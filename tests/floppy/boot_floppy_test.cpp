@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -103,10 +104,11 @@ class BootFloppy : public testing::Test {
     make_floppy(boot);
   }
 
-  // An empty 1.44 MB FAT12 floppy with a DOS kernel file of its own (none
-  // when `kernel` is empty).
-  void make_floppy(const fs::path& image, const std::string& kernel = "KERNEL.SYS") {
-    ChildResult o = run_child({tool(MKFS_FAT_PATH), "-C", "-i", "1234ABCD", image.string(), "1440"});
+  // An empty FAT12 floppy (1.44 MB unless told) with a DOS kernel file of its
+  // own (none when `kernel` is empty).
+  void make_floppy(const fs::path& image, const std::string& kernel = "KERNEL.SYS", int kilobytes = 1440) {
+    ChildResult o =
+        run_child({tool(MKFS_FAT_PATH), "-C", "-i", "1234ABCD", image.string(), std::to_string(kilobytes)});
     ASSERT_EQ(o.status, 0) << o.err;
     if (!kernel.empty()) mtools.put(image, KERNEL, kernel);
   }
@@ -237,24 +239,56 @@ TEST_F(BootFloppy, ToolsReplaceCopiesAlreadyOnTheImage) {
   EXPECT_EQ(std::count(names.begin(), names.end(), "::/HWPOKE.EXE"), 1);
 }
 
-TEST_F(BootFloppy, TextsKeepTheirAttributes) {
+// The read-only, hidden and system flags of each text, alone and together.
+struct FlagCase {
+  const char* name;
+  std::string config, autoexec;  // as mattrib shows them
+};
+std::ostream& operator<<(std::ostream& out, const FlagCase& c) { return out << c.name; }
+
+class TextFlags : public BootFloppy, public testing::WithParamInterface<FlagCase> {};
+
+TEST_P(TextFlags, StayOnTheCopy) {
+  const FlagCase& c = GetParam();
+  const std::pair<const char*, std::string> files[] = {{"CONFIG.SYS", c.config}, {"AUTOEXEC.BAT", c.autoexec}};
   mtools.put(boot, "FILES=30\r\n", "CONFIG.SYS");
   mtools.put(boot, "@ECHO OFF\r\n", "AUTOEXEC.BAT");
-  ASSERT_EQ(mtools.attributes(boot, "+r", "CONFIG.SYS").status, 0);
-  ASSERT_EQ(mtools.attributes(boot, "+h", "CONFIG.SYS").status, 0);
-  ASSERT_EQ(mtools.attributes(boot, "+s", "AUTOEXEC.BAT").status, 0);
+  for (const auto& [file, flags] : files)
+    for (char flag : flags) ASSERT_EQ(mtools.attributes(boot, {'+', char(std::tolower(flag))}, file).status, 0);
   ChildResult o = add({QUIET}, {UNMUTE});
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(mtools.file(out, "CONFIG.SYS"), QUIET + "\r\nFILES=30\r\n");
   EXPECT_EQ(mtools.file(out, "AUTOEXEC.BAT"), UNMUTE + "\r\n@ECHO OFF\r\n");
-  for (const auto& [file, wanted] : {std::pair{"CONFIG.SYS", "RH"}, std::pair{"AUTOEXEC.BAT", "S"}}) {
+  for (const auto& [file, wanted] : files) {
     const std::string flags = mtools.attributes(out, "", file).out;
     const std::string shown = flags.substr(0, flags.find("::/"));
     for (char flag : std::string("RHS"))
-      EXPECT_EQ(shown.find(flag) != std::string::npos, std::string(wanted).find(flag) != std::string::npos)
+      EXPECT_EQ(shown.find(flag) != std::string::npos, wanted.find(flag) != std::string::npos)
           << file << ": " << flags;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextFlags,
+                         testing::Values(FlagCase{"config_read_only_hidden_autoexec_system", "RH", "S"},
+                                         FlagCase{"config_system_autoexec_read_only_hidden", "S", "RH"},
+                                         FlagCase{"config_all_three_autoexec_none", "RHS", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The smallest and the largest floppy there is.
+class FloppySizes : public BootFloppy, public testing::WithParamInterface<int> {};
+
+TEST_P(FloppySizes, AreTaken) {
+  fs::remove(boot);
+  make_floppy(boot, "KERNEL.SYS", GetParam());
+  const std::string boot_before = read_bytes(boot);
+  ChildResult o = add({QUIET});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(fs::file_size(out), size_t(GetParam()) * 1024);
+  EXPECT_EQ(mtools.file(out, "CONFIG.SYS"), QUIET + "\r\n");
+  expect_copy_made(boot_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kilobytes, FloppySizes, testing::Values(160, 2880));
 
 // FreeDOS has KERNEL.SYS; the others count as much.
 TEST_F(BootFloppy, TakesTheKernelFileOfEveryDos) {
@@ -417,6 +451,25 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"text_file_is_no_fat_image",
                 [](BootFloppy& t) { write_bytes(t.boot, "hello\n"); }, Refused::lines({}),
                 "is not a FAT floppy image (6 bytes"},
+        // A sector off the smallest and the largest floppy, and a size of no whole sectors.
+        Refusal{"a_sector_under_160_kb",
+                [](BootFloppy& t) {
+                  fs::remove(t.boot);
+                  t.make_floppy(t.boot, "KERNEL.SYS", 160);
+                  fs::resize_file(t.boot, 163840 - 512);
+                },
+                Refused::lines({}),
+                "boot disk.img: is not a FAT floppy image (163328 bytes; a floppy holds 160 KB to 2880 KB in 512-byte "
+                "sectors)"},
+        Refusal{"a_sector_over_2880_kb",
+                [](BootFloppy& t) {
+                  fs::remove(t.boot);
+                  t.make_floppy(t.boot, "KERNEL.SYS", 2880);
+                  fs::resize_file(t.boot, 2949120 + 512);
+                },
+                Refused::lines({}), "(2949632 bytes; a floppy holds 160 KB to 2880 KB"},
+        Refusal{"no_whole_sectors", [](BootFloppy& t) { fs::resize_file(t.boot, FLOPPY_BYTES + 1); },
+                Refused::lines({}), "(1474561 bytes; a floppy holds"},
         Refusal{"cut_short_image",
                 [](BootFloppy& t) { fs::resize_file(t.boot, 737280); }, Refused::lines({}),
                 "is not a FAT floppy image (its boot sector gives 2880 sectors for 737280 bytes)"},
