@@ -50,6 +50,7 @@ const ArgumentCase ARGUMENT_CASES[] = {
     {"h_suffix_ignored", " 378h", "Port 378h\r\n[in 378=ff]Read ffh\r\n", 0},
     {"0x_prefix_reads_as_zero", " 0x378", INVALID, 1},
     {"zero", " 0", INVALID, 1},
+    {"lowest_port", " 1", "Port 1h\r\n[in 001=ff]Read ffh\r\n", 0},
     {"wraps_to_port", " 10378", "Port 378h\r\n[in 378=ff]Read ffh\r\n", 0},
     {"wraps_to_zero", " 10000", INVALID, 1},
     {"upper_case_hex_prints_lower", " 3BC 5A", "Port 3bch\r\nWrite 5ah\r\n[out 3bc=5a]", 0},
@@ -212,6 +213,14 @@ std::string full_tail_area() {
   return area + "ab";  // 127 bytes, no CR
 }
 
+// " 378" and blanks to the end of the 127 bytes: what lies after them (the
+// program's image) would be another argument.
+std::string blank_tail_area() {
+  std::string area = " 378";
+  area.resize(127, ' ');
+  return area;
+}
+
 const TailCase TAIL_CASES[] = {
     {"empty", 0, "\r", USAGE},
     {"count_shorter_than_the_text", 5, " 378 ff\r", "Port 378h\r\n[in 378=ff]Read ffh\r\n"},
@@ -226,6 +235,7 @@ const TailCase TAIL_CASES[] = {
     // DOS never writes these counts; the tool reads at most the 127 bytes of the tail area.
     {"count_128_clamped", 128, full_tail_area(), "Port 378h\r\nWrite abh\r\n[out 378=ab]"},
     {"count_255_clamped", 255, full_tail_area(), "Port 378h\r\nWrite abh\r\n[out 378=ab]"},
+    {"count_128_clamped_after_blanks", 128, blank_tail_area(), "Port 378h\r\n[in 378=ff]Read ffh\r\n"},
 };
 
 class CommandTail : public testing::TestWithParam<TailCase> {};
