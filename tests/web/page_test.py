@@ -123,6 +123,8 @@ OTHER_CASES = [
     # Blanks beside the commas of a format are dropped, not taken as another argument.
     Case('/fh 640,16,96,48 /fv 480,10,2,33 /h 31.469 640x480',
          dict(fh='640, 16, 96, 48', fv='480 ,10 , 2,33', h='31.469', sizes='640x480'), in_url=False),
+    # Runs of blanks between sizes separate them as one blank does.
+    Case('/vga 640x480 800x600', dict(preset='vga', sizes='  640x480   800x600 '), in_url=False),
     Case('/svga60 /c /h 35 /hmin 20 /internal_vbe',
          dict(preset='svga60', h='35', hmin='20', syntax='internal_vbe')),
     Case('/vga /c /v 72 640x480 320x200', dict(preset='vga', v='72', sizes='640x480 320x200')),
@@ -151,6 +153,10 @@ OTHER_CASES = [
          holds=False, in_form=False),
     Case('/internal_vga /modeline /pal', dict(preset='pal', syntax='modeline'), holds=False, in_form=False),
     Case('/vga /foo', dict(preset='vga'), marked=['cmdline'], holds=False, in_form=False),
+    # Not the form's own line: the error is the command line's, whatever field it names.
+    Case('/VGA 640X480', dict(preset='vga', sizes='640X480'), marked=['cmdline'], holds=False, in_form=False),
+    # A preset's own VGA sync is no box of the form's.
+    Case('/vga /sync_vga 640x480', dict(preset='vga', sizes='640x480'), holds=False, in_form=False),
     Case('/pal /p', dict(preset='pal'), marked=['cmdline'], holds=False, in_form=False),
     # The last syntax option wins, EDID or text.
     Case('/vga /modeline /edid 640x480', dict(preset='vga', syntax='edid', sizes='640x480'),
@@ -169,6 +175,10 @@ for (const id of %s) form[id] = $(id).value;
 return {
   runs: document.documentElement.dataset.runs,
   holds: document.documentElement.dataset.formHolds,
+  note: $('cmdline-note').textContent,
+  detail: $('preset-detail').textContent,
+  presetLabel: $('preset').selectedOptions[0].textContent,
+  syncNoteShown: !$('sync_vga-note').hidden,
   output: $('output').textContent,
   status: $('status').textContent,
   error: $('error').textContent,
@@ -234,6 +244,12 @@ class Native:
         # The report header restates the description, VGA sync included.
         return bool(preset) and '# Sync as standard VGA monitor' in \
             self.run('/' + preset)[0].decode().splitlines()
+
+    @functools.lru_cache(maxsize=None)
+    def preset_clocks(self, preset):
+        # The clocks the report header names: "# Horz clock 15734", "# Vert clock min 43".
+        return [float(n) for n in re.findall(r'^# (?:Horz|Vert) clock(?: min| max)? (\S+)$',
+                                              self.run('/' + preset)[0].decode(), re.M)] if preset else []
 
     def expected_form(self, case):
         """The form as the page shows it: a preset's VGA sync ticks the box."""
@@ -429,6 +445,18 @@ def check_form_state(f, case, native, seen):
     f.check(seen['form'] == form, case, 'form shows %r, expected %r' % (seen['form'], form))
     f.check(seen['holds'] == ('yes' if case.holds else 'no'), case,
             'page says the form holds the command line: %r' % seen['holds'])
+    f.check(('cannot show' in seen['note']) != case.holds, case, 'the note under the command line says %r'
+            % seen['note'])
+    # What the preset sets: the rates its list entry and its detail name are
+    # its clocks, as its report gives them, and its VGA sync.
+    clocks = native.preset_clocks(form['preset'])
+    for text in (seen['presetLabel'], seen['detail']) if form['preset'] else ():
+        rates = [float(n) * (1000 if unit == 'kHz' else 1) for n, unit in re.findall(r'([\d.]+) (kHz|Hz)\b', text)]
+        f.check(rates and all(any(abs(r - c) <= 1e-6 * c for c in clocks) for r in rates), case,
+                'preset %r, clocks %r, described as %r' % (form['preset'], clocks, text))
+    f.check(bool(seen['detail']) == bool(form['preset']), case, 'preset detail %r' % seen['detail'])
+    f.check(seen['syncNoteShown'] == native.sets_vga_sync(form['preset']), case,
+            'the note "Set by the preset" %s' % ('shown' if seen['syncNoteShown'] else 'hidden'))
     marked = case.marked
     if marked is None:
         _, err, status = native.run(case.command)
@@ -452,10 +480,14 @@ def url_group(page, native, f):
 # The command line edited 400 times in a burst, as fast as the page takes
 # it (more than Chromium's 200 address changes in 10 s), then left alone: how
 # often the page wrote the address (the most in any 10 s), and how long after the last edit it held
-# the command line, in the page's clock.
+# the command line, in the page's clock. The page's clock moves on by `step`
+# ms at each edit, so that the edits span more than 10 s of it.
 QUICK_EDITS = """
-const [edits, enter, limit, done] = arguments;
+const [edits, enter, step, limit, done] = arguments;
 const cmdline = document.getElementById('cmdline');
+const realNow = performance.now.bind(performance);
+let ahead = 0;
+performance.now = () => realNow() + ahead;
 const writes = [];
 const replaceState = history.replaceState;
 history.replaceState = function () {
@@ -466,6 +498,7 @@ for (const text of edits) {
   cmdline.value = text;
   cmdline.dispatchEvent(enter ? new KeyboardEvent('keydown', {key: 'Enter', bubbles: true})
                               : new Event('input', {bubbles: true}));
+  ahead += step;
 }
 const last = performance.now();
 (function poll() {
@@ -486,9 +519,9 @@ def quick_edits(page, native, f):
     edits = [final[:1 + i % len(final)] for i in range(399)] + [final]
     # Where a page that writes every edit stops (the 200th), the line differs.
     assert edits[199] != final
-    for enter, case in ((False, 'typing 400 times'), (True, 'pressing Enter 400 times')):
+    for enter, step, case in ((False, 0, 'typing 400 times'), (True, 50, 'pressing Enter 400 times in 20 s')):
         page.open('/vga')
-        result = page.driver.execute_async_script(QUICK_EDITS, edits, enter, 2000 * ADDRESS_DELAY_S)
+        result = page.driver.execute_async_script(QUICK_EDITS, edits, enter, step, 2000 * ADDRESS_DELAY_S)
         print('%s: %d address writes, the last %.0f ms after the last edit'
               % (case, result['writes'], result['waited']))
         f.check(result['args'] == final and result['waited'] <= 1000 * ADDRESS_DELAY_S, case,
