@@ -189,6 +189,9 @@ return {
     return link && {name: link.getAttribute('download'), scheme: new URL(link.href).protocol};
   })(),
   marked: Array.from(document.querySelectorAll('[aria-invalid="true"]')).map((e) => e.id).sort(),
+  // The fields drawn with the mark (a ring around them), marked or not.
+  ringed: Array.from(document.querySelectorAll('input, select')).filter((e) =>
+      getComputedStyle(e).boxShadow !== 'none').map((e) => e.id).sort(),
   form: form,
   figures: Array.from(document.querySelectorAll('#pictures figure')).map((figure) => ({
     line: Number(figure.dataset.line),
@@ -462,6 +465,7 @@ def check_form_state(f, case, native, seen):
         _, err, status = native.run(case.command)
         marked = expected_marks(err, status)
     f.check(seen['marked'] == marked, case, 'marked fields %r, expected %r' % (seen['marked'], marked))
+    f.check(seen['ringed'] == seen['marked'], case, 'fields %r drawn as marked' % seen['ringed'])
 
 
 def args_in_url(search):
