@@ -466,6 +466,13 @@ INSTANTIATE_TEST_SUITE_P(
                   write_bytes(t.boot, image);
                 },
                 Refused::lines({}), "boot disk.img: is not a FAT floppy image (no boot sector signature)"},
+        Refusal{"erased_boot_sector_signature",
+                [](BootFloppy& t) {
+                  std::string image = read_bytes(t.boot);
+                  image[510] = image[511] = char(0xFF);
+                  write_bytes(t.boot, image);
+                },
+                Refused::lines({}), "boot disk.img: is not a FAT floppy image (no boot sector signature)"},
         Refusal{"text_file_is_no_fat_image",
                 [](BootFloppy& t) { write_bytes(t.boot, "hello\n"); }, Refused::lines({}),
                 "is not a FAT floppy image (6 bytes"},
@@ -498,6 +505,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"cut_short_image",
                 [](BootFloppy& t) { fs::resize_file(t.boot, 737280); }, Refused::lines({}),
                 "is not a FAT floppy image (its boot sector gives 2880 sectors for 737280 bytes)"},
+        Refusal{"image_longer_than_its_boot_sector_says",
+                [](BootFloppy& t) { fs::resize_file(t.boot, 2 * FLOPPY_BYTES); }, Refused::lines({}),
+                "is not a FAT floppy image (its boot sector gives 2880 sectors for 2949120 bytes)"},
         Refusal{"boot_sector_without_a_file_system",
                 [](BootFloppy& t) { write_bytes(t.boot, boot_sector_only()); },
                 Refused::lines({}), "is not a FAT floppy image mtools can read"},
