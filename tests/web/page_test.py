@@ -523,7 +523,8 @@ def quick_edits(page, native, f):
     edits = [final[:1 + i % len(final)] for i in range(399)] + [final]
     # Where a page that writes every edit stops (the 200th), the line differs.
     assert edits[199] != final
-    for enter, step, case in ((False, 0, 'typing 400 times'), (True, 50, 'pressing Enter 400 times in 20 s')):
+    for enter, step, case in ((False, 0, 'typing 400 times'), (True, 0, 'pressing Enter 400 times'),
+                              (True, 50, 'pressing Enter 400 times in 20 s')):
         page.open('/vga')
         result = page.driver.execute_async_script(QUICK_EDITS, edits, enter, step, 2000 * ADDRESS_DELAY_S)
         print('%s: %d address writes, the last %.0f ms after the last edit'
@@ -620,6 +621,13 @@ ADDRESS_STEPS = [
      "document.dispatchEvent(new Event('visibilitychange'))"),
     ('the address bar', "type('cmdline', '/vga 1024x768')", "window.dispatchEvent(new Event('blur'))"),
     ('Copy link', "type('cmdline', '/svga60 800x600')", "$('copy-link').click()"),
+    # Last: the burst spends the budget, and a page being left has no later.
+    ('leaving the page after a burst',
+     "for (let i = 0; i < 30; i++) {"
+     "  type('cmdline', '/vga ' + (640 + i) + 'x480');"
+     "  $('cmdline').dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}));"
+     "}"
+     "type('cmdline', '/vga 320x240')", "window.dispatchEvent(new Event('pagehide'))"),
 ]
 
 # Empty fields say "as the preset" where the preset fills them: /c clears
