@@ -484,14 +484,15 @@ def url_group(page, native, f):
 # The command line edited 400 times in a burst, as fast as the page takes
 # it (more than Chromium's 200 address changes in 10 s), then left alone: how
 # often the page wrote the address (the most in any 10 s), and how long after the last edit it held
-# the command line, in the page's clock. The page's clock moves on by `step`
-# ms at each edit, so that the edits span more than 10 s of it.
+# the command line, in the page's clock. That clock stands while the edits
+# run and moves on by `step` ms at each (a burst at 0, or edits spanning more
+# than 10 s of it), then runs on from there.
 QUICK_EDITS = """
 const [edits, enter, step, limit, done] = arguments;
 const cmdline = document.getElementById('cmdline');
 const realNow = performance.now.bind(performance);
-let ahead = 0;
-performance.now = () => realNow() + ahead;
+let pageTime = realNow(), resumed = null;
+performance.now = () => resumed === null ? pageTime : pageTime + realNow() - resumed;
 const writes = [];
 const replaceState = history.replaceState;
 history.replaceState = function () {
@@ -502,8 +503,9 @@ for (const text of edits) {
   cmdline.value = text;
   cmdline.dispatchEvent(enter ? new KeyboardEvent('keydown', {key: 'Enter', bubbles: true})
                               : new Event('input', {bubbles: true}));
-  ahead += step;
+  pageTime += step;
 }
+resumed = realNow();
 const last = performance.now();
 (function poll() {
   const args = new URLSearchParams(location.search).get('args');
