@@ -50,6 +50,7 @@ const ArgumentCase ARGUMENT_CASES[] = {
     {"h_suffix_ignored", " 378h", "Port 378h\r\n[in 378=ff]Read ffh\r\n", 0},
     {"0x_prefix_reads_as_zero", " 0x378", INVALID, 1},
     {"zero", " 0", INVALID, 1},
+    {"lowest_port", " 1", "Port 1h\r\n[in 001=ff]Read ffh\r\n", 0},
     {"wraps_to_port", " 10378", "Port 378h\r\n[in 378=ff]Read ffh\r\n", 0},
     {"wraps_to_zero", " 10000", INVALID, 1},
     {"upper_case_hex_prints_lower", " 3BC 5A", "Port 3bch\r\nWrite 5ah\r\n[out 3bc=5a]", 0},
@@ -60,6 +61,12 @@ const ArgumentCase ARGUMENT_CASES[] = {
     {"value_stops_at_non_digit", " 378 4g2", "Port 378h\r\nWrite 4h\r\n[out 378=04]", 0},
     {"third_token_ignored", " 378 ff 12", "Port 378h\r\nWrite ffh\r\n[out 378=ff]", 0},
     {"port_stops_at_non_digit", " 37z", "Port 37h\r\n[in 037=ff]Read ffh\r\n", 0},
+    // The digit edges, and the characters beside them in ASCII, which end a number.
+    {"digits_0_and_9", " 3090 9", "Port 3090h\r\nWrite 9h\r\n[out 3090=09]", 0},
+    {"letters_a_f_A_F", " aFfA Af", "Port affah\r\nWrite afh\r\n[out affa=af]", 0},
+    {"slash_and_colon_end_a_number", " 3/1 5:1", "Port 3h\r\nWrite 5h\r\n[out 003=05]", 0},
+    {"at_sign_and_G_end_a_number", " 3@1 5G1", "Port 3h\r\nWrite 5h\r\n[out 003=05]", 0},
+    {"backquote_and_g_end_a_number", " 3`1 5g1", "Port 3h\r\nWrite 5h\r\n[out 003=05]", 0},
     {"tabs_and_runs_of_blanks", "\t  378 \t\t 5a \t ", "Port 378h\r\nWrite 5ah\r\n[out 378=5a]", 0},
 };
 
@@ -206,6 +213,14 @@ std::string full_tail_area() {
   return area + "ab";  // 127 bytes, no CR
 }
 
+// " 378" and blanks to the end of the 127 bytes: what lies after them (the
+// program's image) would be another argument.
+std::string blank_tail_area() {
+  std::string area = " 378";
+  area.resize(127, ' ');
+  return area;
+}
+
 const TailCase TAIL_CASES[] = {
     {"empty", 0, "\r", USAGE},
     {"count_shorter_than_the_text", 5, " 378 ff\r", "Port 378h\r\n[in 378=ff]Read ffh\r\n"},
@@ -220,6 +235,7 @@ const TailCase TAIL_CASES[] = {
     // DOS never writes these counts; the tool reads at most the 127 bytes of the tail area.
     {"count_128_clamped", 128, full_tail_area(), "Port 378h\r\nWrite abh\r\n[out 378=ab]"},
     {"count_255_clamped", 255, full_tail_area(), "Port 378h\r\nWrite abh\r\n[out 378=ab]"},
+    {"count_128_clamped_after_blanks", 128, blank_tail_area(), "Port 378h\r\n[in 378=ff]Read ffh\r\n"},
 };
 
 class CommandTail : public testing::TestWithParam<TailCase> {};

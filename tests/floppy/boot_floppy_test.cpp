@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -103,10 +104,11 @@ class BootFloppy : public testing::Test {
     make_floppy(boot);
   }
 
-  // An empty 1.44 MB FAT12 floppy with a DOS kernel file of its own (none
-  // when `kernel` is empty).
-  void make_floppy(const fs::path& image, const std::string& kernel = "KERNEL.SYS") {
-    ChildResult o = run_child({tool(MKFS_FAT_PATH), "-C", "-i", "1234ABCD", image.string(), "1440"});
+  // An empty FAT12 floppy (1.44 MB unless told) with a DOS kernel file of its
+  // own (none when `kernel` is empty).
+  void make_floppy(const fs::path& image, const std::string& kernel = "KERNEL.SYS", int kilobytes = 1440) {
+    ChildResult o =
+        run_child({tool(MKFS_FAT_PATH), "-C", "-i", "1234ABCD", image.string(), std::to_string(kilobytes)});
     ASSERT_EQ(o.status, 0) << o.err;
     if (!kernel.empty()) mtools.put(image, KERNEL, kernel);
   }
@@ -205,6 +207,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"shell_characters_are_text", "CONFIG.SYS", std::nullopt, {"REM $(id) `id` $HOME * ? ' \" \\ ;"},
                  "REM $(id) `id` $HOME * ? ' \" \\ ;\r\n"},
         TextCase{"option_like_line", "CONFIG.SYS", std::nullopt, {"--tools"}, "--tools\r\n"},
+        // A tilde, the last printable character, as in DOS's short names.
+        TextCase{"short_name_with_a_tilde", "CONFIG.SYS", std::nullopt, {"DEVICE=C:\\KIT~1\\HWPOKE.EXE LPT1 FF"},
+                 "DEVICE=C:\\KIT~1\\HWPOKE.EXE LPT1 FF\r\n"},
         TextCase{"autoexec_made_when_there_is_none", "AUTOEXEC.BAT", std::nullopt, {UNMUTE, "PROMPT $P$G"},
                  UNMUTE + "\r\nPROMPT $P$G\r\n"},
         TextCase{"autoexec_before_the_old_lines", "AUTOEXEC.BAT", "@ECHO OFF\r\nPATH A:\\\r\n\x1A", {UNMUTE},
@@ -215,12 +220,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The README's example: the console muted from the top of CONFIG.SYS and
-// back on in AUTOEXEC.BAT; the option in both spellings, among the others.
+// back on in AUTOEXEC.BAT; the option in both spellings, among the others,
+// and "--" before the images.
 TEST_F(BootFloppy, MutedInConfigSysAndBackOnInAutoexecBat) {
   mtools.put(boot, "@ECHO OFF\r\n", "AUTOEXEC.BAT");
   const std::string boot_before = read_bytes(boot);
   ChildResult o = command(
-      {"--autoexec", UNMUTE, "--tools", tools.string(), "--autoexec=VER", boot.string(), out.string(), POKE, QUIET});
+      {"--autoexec", UNMUTE, "--tools", tools.string(), "--autoexec=VER", "--", boot.string(), out.string(), POKE, QUIET});
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(mtools.file(out, "CONFIG.SYS"), POKE + "\r\n" + QUIET + "\r\n");
   EXPECT_EQ(mtools.file(out, "AUTOEXEC.BAT"), UNMUTE + "\r\nVER\r\n@ECHO OFF\r\n");
@@ -237,23 +243,67 @@ TEST_F(BootFloppy, ToolsReplaceCopiesAlreadyOnTheImage) {
   EXPECT_EQ(std::count(names.begin(), names.end(), "::/HWPOKE.EXE"), 1);
 }
 
-TEST_F(BootFloppy, TextsKeepTheirAttributes) {
+// The read-only, hidden and system flags of each text, alone and together.
+struct FlagCase {
+  const char* name;
+  std::string config, autoexec;  // as mattrib shows them
+};
+std::ostream& operator<<(std::ostream& out, const FlagCase& c) { return out << c.name; }
+
+class TextFlags : public BootFloppy, public testing::WithParamInterface<FlagCase> {};
+
+TEST_P(TextFlags, StayOnTheCopy) {
+  const FlagCase& c = GetParam();
+  const std::pair<const char*, std::string> files[] = {{"CONFIG.SYS", c.config}, {"AUTOEXEC.BAT", c.autoexec}};
   mtools.put(boot, "FILES=30\r\n", "CONFIG.SYS");
   mtools.put(boot, "@ECHO OFF\r\n", "AUTOEXEC.BAT");
-  ASSERT_EQ(mtools.attributes(boot, "+r", "CONFIG.SYS").status, 0);
-  ASSERT_EQ(mtools.attributes(boot, "+h", "CONFIG.SYS").status, 0);
-  ASSERT_EQ(mtools.attributes(boot, "+s", "AUTOEXEC.BAT").status, 0);
+  for (const auto& [file, flags] : files)
+    for (char flag : flags) ASSERT_EQ(mtools.attributes(boot, {'+', char(std::tolower(flag))}, file).status, 0);
   ChildResult o = add({QUIET}, {UNMUTE});
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(mtools.file(out, "CONFIG.SYS"), QUIET + "\r\nFILES=30\r\n");
   EXPECT_EQ(mtools.file(out, "AUTOEXEC.BAT"), UNMUTE + "\r\n@ECHO OFF\r\n");
-  for (const auto& [file, wanted] : {std::pair{"CONFIG.SYS", "RH"}, std::pair{"AUTOEXEC.BAT", "S"}}) {
+  for (const auto& [file, wanted] : files) {
     const std::string flags = mtools.attributes(out, "", file).out;
     const std::string shown = flags.substr(0, flags.find("::/"));
     for (char flag : std::string("RHS"))
-      EXPECT_EQ(shown.find(flag) != std::string::npos, std::string(wanted).find(flag) != std::string::npos)
+      EXPECT_EQ(shown.find(flag) != std::string::npos, wanted.find(flag) != std::string::npos)
           << file << ": " << flags;
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextFlags,
+                         testing::Values(FlagCase{"config_read_only_hidden_autoexec_system", "RH", "S"},
+                                         FlagCase{"config_system_autoexec_read_only_hidden", "S", "RH"},
+                                         FlagCase{"config_all_three_autoexec_none", "RHS", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The smallest and the largest floppy there is.
+class FloppySizes : public BootFloppy, public testing::WithParamInterface<int> {};
+
+TEST_P(FloppySizes, AreTaken) {
+  fs::remove(boot);
+  make_floppy(boot, "KERNEL.SYS", GetParam());
+  const std::string boot_before = read_bytes(boot);
+  ChildResult o = add({QUIET});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(fs::file_size(out), size_t(GetParam()) * 1024);
+  EXPECT_EQ(mtools.file(out, "CONFIG.SYS"), QUIET + "\r\n");
+  expect_copy_made(boot_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kilobytes, FloppySizes, testing::Values(160, 2880));
+
+// A boot sector may give its sector count in the 32-bit field alone.
+TEST_F(BootFloppy, TakesTheSectorCountOfTheLongField) {
+  std::string image = read_bytes(boot);
+  image[19] = image[20] = 0;
+  image[32] = char(2880 & 0xFF), image[33] = 2880 >> 8, image[34] = image[35] = 0;
+  write_bytes(boot, image);
+  ChildResult o = add({QUIET});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(mtools.file(out, "CONFIG.SYS"), QUIET + "\r\n");
+  expect_copy_made(image);
 }
 
 // FreeDOS has KERNEL.SYS; the others count as much.
@@ -326,15 +376,17 @@ TEST_F(BootFloppy, UserMtoolsConfigurationHasNoSay) {
 }
 
 TEST_F(BootFloppy, HelpShowsTheUsage) {
-  ChildResult o = command({"--help"});
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(
-      o.out.rfind(
-          "usage: tunevid-floppy [--tools DIR] [--autoexec LINE]... BOOT.IMG OUT.IMG [CONFIG-LINE ...]\n", 0),
-      0u)
-      << o.out;
-  EXPECT_NE(o.out.find("--autoexec 'A:\\QUIETCON.EXE'"), std::string::npos) << o.out;
-  EXPECT_EQ(o.err, "");
+  for (const char* option : {"--help", "-h"}) {
+    ChildResult o = command({option});
+    EXPECT_EQ(o.status, 0) << option;
+    EXPECT_EQ(
+        o.out.rfind(
+            "usage: tunevid-floppy [--tools DIR] [--autoexec LINE]... BOOT.IMG OUT.IMG [CONFIG-LINE ...]\n", 0),
+        0u)
+        << option << ": " << o.out;
+    EXPECT_NE(o.out.find("--autoexec 'A:\\QUIETCON.EXE'"), std::string::npos) << option << ": " << o.out;
+    EXPECT_EQ(o.err, "") << option;
+  }
 }
 
 // A refusal: its set-up, the command line and what the message says.
@@ -414,12 +466,48 @@ INSTANTIATE_TEST_SUITE_P(
                   write_bytes(t.boot, image);
                 },
                 Refused::lines({}), "boot disk.img: is not a FAT floppy image (no boot sector signature)"},
+        Refusal{"erased_boot_sector_signature",
+                [](BootFloppy& t) {
+                  std::string image = read_bytes(t.boot);
+                  image[510] = image[511] = char(0xFF);
+                  write_bytes(t.boot, image);
+                },
+                Refused::lines({}), "boot disk.img: is not a FAT floppy image (no boot sector signature)"},
         Refusal{"text_file_is_no_fat_image",
                 [](BootFloppy& t) { write_bytes(t.boot, "hello\n"); }, Refused::lines({}),
                 "is not a FAT floppy image (6 bytes"},
+        // A sector off the smallest and the largest floppy, and a size of no whole sectors.
+        Refusal{"a_sector_under_160_kb",
+                [](BootFloppy& t) {
+                  fs::remove(t.boot);
+                  t.make_floppy(t.boot, "KERNEL.SYS", 160);
+                  fs::resize_file(t.boot, 163840 - 512);
+                },
+                Refused::lines({}),
+                "boot disk.img: is not a FAT floppy image (163328 bytes; a floppy holds 160 KB to 2880 KB in 512-byte "
+                "sectors)"},
+        Refusal{"a_sector_over_2880_kb",
+                [](BootFloppy& t) {
+                  fs::remove(t.boot);
+                  t.make_floppy(t.boot, "KERNEL.SYS", 2880);
+                  fs::resize_file(t.boot, 2949120 + 512);
+                },
+                Refused::lines({}), "(2949632 bytes; a floppy holds 160 KB to 2880 KB"},
+        Refusal{"no_whole_sectors", [](BootFloppy& t) { fs::resize_file(t.boot, FLOPPY_BYTES + 1); },
+                Refused::lines({}), "(1474561 bytes; a floppy holds"},
+        Refusal{"sectors_of_1024_bytes",
+                [](BootFloppy& t) {
+                  std::string image = read_bytes(t.boot);
+                  image[11] = 0x00, image[12] = 0x04;
+                  write_bytes(t.boot, image);
+                },
+                Refused::lines({}), "boot disk.img: is not a FAT floppy image (sectors are not 512 bytes)"},
         Refusal{"cut_short_image",
                 [](BootFloppy& t) { fs::resize_file(t.boot, 737280); }, Refused::lines({}),
                 "is not a FAT floppy image (its boot sector gives 2880 sectors for 737280 bytes)"},
+        Refusal{"image_longer_than_its_boot_sector_says",
+                [](BootFloppy& t) { fs::resize_file(t.boot, 2 * FLOPPY_BYTES); }, Refused::lines({}),
+                "is not a FAT floppy image (its boot sector gives 2880 sectors for 2949120 bytes)"},
         Refusal{"boot_sector_without_a_file_system",
                 [](BootFloppy& t) { write_bytes(t.boot, boot_sector_only()); },
                 Refused::lines({}), "is not a FAT floppy image mtools can read"},
@@ -472,6 +560,9 @@ INSTANTIATE_TEST_SUITE_P(
                 Refused::lines({}), "boot disk.img: is a block device, not a floppy image file"},
         Refusal{"tool_missing", [](BootFloppy& t) { fs::remove(t.tools / "QUIETCON.EXE"); },
                 Refused::lines({QUIET}), "QUIETCON.EXE: no such file"},
+        Refusal{"tool_is_a_linux_program",
+                [](BootFloppy& t) { write_bytes(t.tools / "QUIETCON.EXE", "\x7F" "ELF\x02\x01\x01"); },
+                Refused::lines({}), "QUIETCON.EXE: is not a DOS program"},
         Refusal{"tool_is_no_dos_program",
                 [](BootFloppy& t) { write_bytes(t.tools / "HWPOKE.EXE", "#!/bin/sh\n"); },
                 Refused::lines({}), "HWPOKE.EXE: is not a DOS program"},
@@ -502,6 +593,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"autoexec_line_empty", nullptr, Refused::lines({}, {""}), "--autoexec line 1 is empty"},
         Refusal{"autoexec_line_too_long", nullptr, Refused::lines({}, {LONGEST + "x"}),
                 "--autoexec line 1 has 128 characters; DOS reads at most 127"},
+        Refusal{"tools_as_the_last_argument", nullptr,
+                [](const BootFloppy&) { return std::vector<std::string>{"--tools"}; },
+                "--tools needs a directory"},
         Refusal{"autoexec_as_the_last_argument", nullptr,
                 [](const BootFloppy&) { return std::vector<std::string>{"--autoexec"}; },
                 "--autoexec needs a line"},
@@ -578,6 +672,7 @@ struct FullDiskCase {
   Room room;
   std::vector<std::string> lines;
   std::vector<std::string> message;  // each part in the one line
+  std::vector<std::string> autoexec = {};
 };
 std::ostream& operator<<(std::ostream& out, const FullDiskCase& c) { return out << c.name; }
 
@@ -626,7 +721,7 @@ TEST_P(FullDisk, NothingLeftButTheMessage) {
     tmp = disk;
   else
     out = disk / "with kit.img";
-  ChildResult o = add(c.lines);
+  ChildResult o = add(c.lines, c.autoexec);
   expect_refused(o, c.message);
   EXPECT_TRUE(read_bytes(boot) == boot_before) << "the given image changed";
   EXPECT_FALSE(fs::exists(fs::symlink_status(out))) << "OUT is there";
@@ -649,6 +744,11 @@ INSTANTIATE_TEST_SUITE_P(
                      Room::JustTheCopy, {QUIET},
                      {"cannot write CONFIG.SYS to ", "with kit.img: it does not read back as written",
                       "No space left on device"}},
+        FullDiskCase{"no_room_for_autoexec_bat",
+                     [](BootFloppy& t) { t.mtools.put(t.boot, "@ECHO OFF\r\n", "AUTOEXEC.BAT"); }, false,
+                     Room::JustTheCopy, {},
+                     {"cannot write AUTOEXEC.BAT to ", "with kit.img: it does not read back as written",
+                      "No space left on device"}, {UNMUTE}},
         FullDiskCase{"no_room_for_temporary_files", nullptr, true, Room::None, {QUIET},
                      {"small disk: cannot write temporary files there"}},
         // The old CONFIG.SYS read into a temporary file comes out short.

@@ -67,6 +67,10 @@ TEST_F(FloppyImage, IsA144MbFloppyWithTheKitFilesUnderShortNames) {
   EXPECT_EQ(bytes.size(), 1474560u);
   EXPECT_EQ(word_at(bytes, 19), 2880);  // sectors
   EXPECT_EQ(bytes.substr(54, 8), "FAT12   ");
+  // The fixed serial number 5456-4B31, as DIR shows it, and the label, in the boot sector.
+  EXPECT_EQ(word_at(bytes, 41), 0x5456);
+  EXPECT_EQ(word_at(bytes, 39), 0x4B31);
+  EXPECT_EQ(bytes.substr(43, 11), "TUNEVID KIT");
   EXPECT_EQ(mtools.root_names(image),
             (std::vector<std::string>{"::/HWPOKE.EXE", "::/QUIETCON.EXE", "::/README.TXT", "::/CONFIG.SAM"}));
   // The label and the four files, and no long-name entries that a DOS

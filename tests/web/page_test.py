@@ -58,7 +58,7 @@ class Case:
     """One setting of the page: the command line the form writes for the form
     values, and the fields an error must mark."""
 
-    def __init__(self, command, form=None, marked=(), holds=True, in_form=True):
+    def __init__(self, command, form=None, marked=(), holds=True, in_form=True, in_url=True):
         self.command = command
         self.form = dict(preset='', syntax='', sync_vga=False, **{f: '' for f in TEXT_FIELDS})
         self.form.update(form or {})
@@ -66,6 +66,7 @@ class Case:
         self.marked = None if marked is None else sorted(marked)
         self.holds = holds
         self.in_form = in_form
+        self.in_url = in_url
 
     def __repr__(self):
         return 'tunevid ' + self.command
@@ -119,6 +120,11 @@ OTHER_CASES = [
          dict(fh='52,1.65,4.7,5.65', fv='288.5,3,3,18', v='50', pmin='5', vmin='40', vmax='100',
               syntax='modeline', sizes='720x576 768x576')),
     Case('/fh 640,16,96,48 /fv 480,10,2,33 /p 25.175 /xrandr', dict(DESCRIBED, p='25.175', syntax='xrandr')),
+    # Blanks beside the commas of a format are dropped, not taken as another argument.
+    Case('/fh 640,16,96,48 /fv 480,10,2,33 /h 31.469 640x480',
+         dict(fh='640, 16, 96, 48', fv='480 ,10 , 2,33', h='31.469', sizes='640x480'), in_url=False),
+    # Runs of blanks between sizes separate them as one blank does.
+    Case('/vga 640x480 800x600', dict(preset='vga', sizes='  640x480   800x600 '), in_url=False),
     Case('/svga60 /c /h 35 /hmin 20 /internal_vbe',
          dict(preset='svga60', h='35', hmin='20', syntax='internal_vbe')),
     Case('/vga /c /v 72 640x480 320x200', dict(preset='vga', v='72', sizes='640x480 320x200')),
@@ -147,6 +153,10 @@ OTHER_CASES = [
          holds=False, in_form=False),
     Case('/internal_vga /modeline /pal', dict(preset='pal', syntax='modeline'), holds=False, in_form=False),
     Case('/vga /foo', dict(preset='vga'), marked=['cmdline'], holds=False, in_form=False),
+    # Not the form's own line: the error is the command line's, whatever field it names.
+    Case('/VGA 640X480', dict(preset='vga', sizes='640X480'), marked=['cmdline'], holds=False, in_form=False),
+    # A preset's own VGA sync is no box of the form's.
+    Case('/vga /sync_vga 640x480', dict(preset='vga', sizes='640x480'), holds=False, in_form=False),
     Case('/pal /p', dict(preset='pal'), marked=['cmdline'], holds=False, in_form=False),
     # The last syntax option wins, EDID or text.
     Case('/vga /modeline /edid 640x480', dict(preset='vga', syntax='edid', sizes='640x480'),
@@ -165,6 +175,10 @@ for (const id of %s) form[id] = $(id).value;
 return {
   runs: document.documentElement.dataset.runs,
   holds: document.documentElement.dataset.formHolds,
+  note: $('cmdline-note').textContent,
+  detail: $('preset-detail').textContent,
+  presetLabel: $('preset').selectedOptions[0].textContent,
+  syncNoteShown: !$('sync_vga-note').hidden,
   output: $('output').textContent,
   status: $('status').textContent,
   error: $('error').textContent,
@@ -175,11 +189,16 @@ return {
     return link && {name: link.getAttribute('download'), scheme: new URL(link.href).protocol};
   })(),
   marked: Array.from(document.querySelectorAll('[aria-invalid="true"]')).map((e) => e.id).sort(),
+  // The fields drawn with the mark (a ring around them), marked or not.
+  ringed: Array.from(document.querySelectorAll('input, select')).filter((e) =>
+      getComputedStyle(e).boxShadow !== 'none').map((e) => e.id).sort(),
   form: form,
   figures: Array.from(document.querySelectorAll('#pictures figure')).map((figure) => ({
     line: Number(figure.dataset.line),
     caption: figure.querySelector('figcaption').textContent,
     titles: Array.from(figure.querySelectorAll('.axis-title')).map((t) => t.textContent),
+    items: ['horizontal', 'vertical'].map((axis) =>
+        Array.from(figure.querySelectorAll('.' + axis + ' li')).map((li) => li.textContent)),
     h: widths(figure, 'horizontal'),
     v: widths(figure, 'vertical'),
   })),
@@ -187,7 +206,14 @@ return {
 """ % TEXT_FIELDS
 
 MODE_NAME = re.compile(r'^(?:tunevid\d+ = |"|Modeline "|xrandr --newmode ")([^" ]+)')
-MODE_NUMBERS = re.compile(r' ([0-9.e+-]+)((?: \d+){8}) [+-]hsync [+-]vsync( \w+)?')
+MODE_NUMBERS = re.compile(r' ([0-9.e+-]+)((?: \d+){8}) ([+-])hsync ([+-])vsync( \w+)?')
+MODE_KIND = re.compile(r' (vbeline|vgaline)\((\d+) ')
+MODE_RATES = re.compile(r' H (\S+) \[Hz\], V (\S+) \[Hz\]')
+MODE_KINDS = {'vbeline 0': 'VBE mode', 'vgaline 1': 'VGA 40-column text mode',
+              'vgaline 3': 'VGA 80-column text mode', 'vgaline 13': 'VGA graphics mode'}
+CAPTION = re.compile(r'^(\S+) (?:(.+?) · )?(\S+) MHz · line (\S+) kHz · (field|frame) (\S+) Hz · '
+                     r'([+-])hsync ([+-])vsync(.*)$')
+PART = re.compile(r'^(visible|front porch|sync|back porch) (\d+) (px|lines?), (\S+) (µs|ms)$')
 
 
 class Failures:
@@ -221,6 +247,12 @@ class Native:
         # The report header restates the description, VGA sync included.
         return bool(preset) and '# Sync as standard VGA monitor' in \
             self.run('/' + preset)[0].decode().splitlines()
+
+    @functools.lru_cache(maxsize=None)
+    def preset_clocks(self, preset):
+        # The clocks the report header names: "# Horz clock 15734", "# Vert clock min 43".
+        return [float(n) for n in re.findall(r'^# (?:Horz|Vert) clock(?: min| max)? (\S+)$',
+                                              self.run('/' + preset)[0].decode(), re.M)] if preset else []
 
     def expected_form(self, case):
         """The form as the page shows it: a preset's VGA sync ticks the box."""
@@ -346,37 +378,69 @@ def check_pictures(f, case, out, figures):
     for figure, (number, line) in zip(figures, modes):
         name = MODE_NAME.match(line)
         numbers = MODE_NUMBERS.search(line)
-        if not f.check(name and numbers, case, 'the test cannot read the mode line ' + line):
+        rates = MODE_RATES.search(line)
+        if not f.check(name and numbers and rates, case, 'the test cannot read the mode line ' + line):
             continue
         clock = float(numbers.group(1))
         t = [int(n) for n in numbers.group(2).split()]
-        word = (numbers.group(3) or '').strip().lower()
+        printed_word = (numbers.group(5) or '').strip()
+        word = printed_word.lower()
         where = 'picture of line %d (%s)' % (number, line)
-        f.check(figure['line'] == number and figure['caption'].startswith(name.group(1) + ' '),
-                case, where + ': caption %r on line %d' % (figure['caption'], figure['line']))
-        for axis, parts in (('h', [t[0], t[1] - t[0], t[2] - t[1], t[3] - t[2]]),
-                            ('v', [t[4], t[5] - t[4], t[6] - t[5], t[7] - t[6]])):
+        f.check(figure['line'] == number, case, where + ': drawn for line %d' % figure['line'])
+        kind = MODE_KIND.search(line)
+        kind = kind and MODE_KINDS.get(kind.group(1) + ' ' + kind.group(2), kind.group(1) + ' ' + kind.group(2))
+        c = CAPTION.match(figure['caption'])
+        f.check(c and c.group(1) == name.group(1) and c.group(2) == kind and near(c.group(3), clock)
+                and near(c.group(4), float(rates.group(1)) / 1000)
+                and c.group(5) == ('field' if word.startswith('interlace') else 'frame')
+                and near(c.group(6), float(rates.group(2)))
+                and c.groups()[6:] == (numbers.group(3), numbers.group(4), printed_word),
+                case, where + ': caption %r' % figure['caption'])
+        line_us = t[3] / clock
+        line_ms = line_us / 1000 * (2 if word == 'doublescan' else 1)
+        for axis, parts, unit, each, time_unit, items in (
+                ('h', [t[0], t[1] - t[0], t[2] - t[1], t[3] - t[2]], 'px', 1 / clock, 'µs', figure['items'][0]),
+                ('v', [t[4], t[5] - t[4], t[6] - t[5], t[7] - t[6]], 'lines', line_ms, 'ms', figure['items'][1])):
             widths = figure[axis]
             total = sum(widths)
             ok = len(widths) == 4 and total > 100 and all(
                 abs(w - total * n / sum(parts)) <= 0.5 for w, n in zip(widths, parts))
             f.check(ok, case, '%s: %s widths %s not in the ratio %s' % (where, axis, widths, parts))
-        line_us = t[3] / clock
-        frame_ms = t[3] * t[7] / clock / 1000 * (2 if word == 'doublescan' else 1)
+            # Each part named, counted and timed: "sync 96 px, 3.813 µs", "front porch 1 line, ...".
+            read = [PART.match(item) for item in items]
+            ok = len(read) == 4 and all(
+                m and m.group(1) == label and int(m.group(2)) == n
+                and m.group(3) == (unit.rstrip('s') if n == 1 else unit)
+                and near(m.group(4), n * each) and m.group(5) == time_unit
+                for m, label, n in zip(read, ['visible', 'front porch', 'sync', 'back porch'], parts))
+            f.check(ok, case, '%s: %s parts %r for %s' % (where, axis, items, parts))
+        frame_ms = t[7] * line_ms
         title_h, title_v = figure['titles']
-        f.check(close_to(title_h, r'Line: %d pixels, (\S+) µs' % t[3], line_us), case,
+        f.check(close_to(title_h, r'Line: %d pixels, (\S+) µs$' % t[3], line_us), case,
                 where + ': line title %r, period %g µs' % (title_h, line_us))
-        f.check(close_to(title_v, r'Frame: %d lines, (\S+) ms' % t[7], frame_ms), case,
-                where + ': frame title %r, %g ms' % (title_v, frame_ms))
-        scan = {'interlaced': 'interlaced fields', 'interlace': 'interlaced fields',
-                'doublescan': 'scanned twice', '': None}[word]
-        f.check((scan in title_v) if scan else ('interlaced' not in title_v and 'twice' not in title_v),
-                case, where + ': frame title %r for scan word %r' % (title_v, word))
+        frame = r'Frame: %d lines, (\S+) ms' % t[7]
+        if word.startswith('interlace'):
+            m = re.match(frame + r', as two interlaced fields of (\S+) lines, (\S+) ms each$', title_v)
+            ok = m and near(m.group(1), frame_ms) and near(m.group(2), t[7] / 2) and near(m.group(3), frame_ms / 2)
+        elif word == 'doublescan':
+            m = re.match(frame + r', each line scanned twice \((\d+) scan lines\)$', title_v)
+            ok = m and near(m.group(1), frame_ms) and int(m.group(2)) == 2 * t[7]
+        else:
+            ok = close_to(title_v, frame + '$', frame_ms)
+        f.check(ok, case, where + ': frame title %r, %g ms, scan word %r' % (title_v, frame_ms, word))
+
+
+def near(text, value):
+    """Whether a number shown to four digits is the value."""
+    try:
+        return abs(float(text) - value) <= 1e-3 * abs(value)
+    except ValueError:
+        return False
 
 
 def close_to(text, pattern, value):
     m = re.match(pattern, text)
-    return bool(m) and abs(float(m.group(1)) - value) <= 1e-3 * value
+    return bool(m) and near(m.group(1), value)
 
 
 def check_form_state(f, case, native, seen):
@@ -384,11 +448,24 @@ def check_form_state(f, case, native, seen):
     f.check(seen['form'] == form, case, 'form shows %r, expected %r' % (seen['form'], form))
     f.check(seen['holds'] == ('yes' if case.holds else 'no'), case,
             'page says the form holds the command line: %r' % seen['holds'])
+    f.check(('cannot show' in seen['note']) != case.holds, case, 'the note under the command line says %r'
+            % seen['note'])
+    # What the preset sets: the rates its list entry and its detail name are
+    # its clocks, as its report gives them, and its VGA sync.
+    clocks = native.preset_clocks(form['preset'])
+    for text in (seen['presetLabel'], seen['detail']) if form['preset'] else ():
+        rates = [float(n) * (1000 if unit == 'kHz' else 1) for n, unit in re.findall(r'([\d.]+) (kHz|Hz)\b', text)]
+        f.check(rates and all(any(abs(r - c) <= 1e-6 * c for c in clocks) for r in rates), case,
+                'preset %r, clocks %r, described as %r' % (form['preset'], clocks, text))
+    f.check(bool(seen['detail']) == bool(form['preset']), case, 'preset detail %r' % seen['detail'])
+    f.check(seen['syncNoteShown'] == native.sets_vga_sync(form['preset']), case,
+            'the note "Set by the preset" %s' % ('shown' if seen['syncNoteShown'] else 'hidden'))
     marked = case.marked
     if marked is None:
         _, err, status = native.run(case.command)
         marked = expected_marks(err, status)
     f.check(seen['marked'] == marked, case, 'marked fields %r, expected %r' % (seen['marked'], marked))
+    f.check(seen['ringed'] == seen['marked'], case, 'fields %r drawn as marked' % seen['ringed'])
 
 
 def args_in_url(search):
@@ -396,7 +473,7 @@ def args_in_url(search):
 
 
 def url_group(page, native, f):
-    for case in preset_cases() + OTHER_CASES:
+    for case in [c for c in preset_cases() + OTHER_CASES if c.in_url]:
         page.open(case.command)
         seen = page.read()
         f.check(seen['cmdline'] == case.command, case, 'command line shows %r' % seen['cmdline'])
@@ -407,10 +484,15 @@ def url_group(page, native, f):
 # The command line edited 400 times in a burst, as fast as the page takes
 # it (more than Chromium's 200 address changes in 10 s), then left alone: how
 # often the page wrote the address (the most in any 10 s), and how long after the last edit it held
-# the command line, in the page's clock.
+# the command line, in the page's clock. That clock stands while the edits
+# run and moves on by `step` ms at each (a burst at 0, or edits spanning more
+# than 10 s of it), then runs on from there.
 QUICK_EDITS = """
-const [edits, enter, limit, done] = arguments;
+const [edits, enter, step, limit, done] = arguments;
 const cmdline = document.getElementById('cmdline');
+const realNow = performance.now.bind(performance);
+let pageTime = realNow(), resumed = null;
+performance.now = () => resumed === null ? pageTime : pageTime + realNow() - resumed;
 const writes = [];
 const replaceState = history.replaceState;
 history.replaceState = function () {
@@ -421,7 +503,9 @@ for (const text of edits) {
   cmdline.value = text;
   cmdline.dispatchEvent(enter ? new KeyboardEvent('keydown', {key: 'Enter', bubbles: true})
                               : new Event('input', {bubbles: true}));
+  pageTime += step;
 }
+resumed = realNow();
 const last = performance.now();
 (function poll() {
   const args = new URLSearchParams(location.search).get('args');
@@ -441,9 +525,10 @@ def quick_edits(page, native, f):
     edits = [final[:1 + i % len(final)] for i in range(399)] + [final]
     # Where a page that writes every edit stops (the 200th), the line differs.
     assert edits[199] != final
-    for enter, case in ((False, 'typing 400 times'), (True, 'pressing Enter 400 times')):
+    for enter, step, case in ((False, 0, 'typing 400 times'), (True, 0, 'pressing Enter 400 times'),
+                              (True, 50, 'pressing Enter 400 times in 20 s')):
         page.open('/vga')
-        result = page.driver.execute_async_script(QUICK_EDITS, edits, enter, 2000 * ADDRESS_DELAY_S)
+        result = page.driver.execute_async_script(QUICK_EDITS, edits, enter, step, 2000 * ADDRESS_DELAY_S)
         print('%s: %d address writes, the last %.0f ms after the last edit'
               % (case, result['writes'], result['waited']))
         f.check(result['args'] == final and result['waited'] <= 1000 * ADDRESS_DELAY_S, case,
@@ -538,6 +623,13 @@ ADDRESS_STEPS = [
      "document.dispatchEvent(new Event('visibilitychange'))"),
     ('the address bar', "type('cmdline', '/vga 1024x768')", "window.dispatchEvent(new Event('blur'))"),
     ('Copy link', "type('cmdline', '/svga60 800x600')", "$('copy-link').click()"),
+    # Last: the burst spends the budget, and a page being left has no later.
+    ('leaving the page after a burst',
+     "for (let i = 0; i < 30; i++) {"
+     "  type('cmdline', '/vga ' + (640 + i) + 'x480');"
+     "  $('cmdline').dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}));"
+     "}"
+     "type('cmdline', '/vga 320x240')", "window.dispatchEvent(new Event('pagehide'))"),
 ]
 
 # Empty fields say "as the preset" where the preset fills them: /c clears
