@@ -101,11 +101,12 @@ protected:
                 screens.push_back({batch->texts.back().text, screen_for(batch->texts.back().modes)});
             }
             const std::string config = dummy_config(screens);
+            const auto line_at = [&](std::size_t at) {
+                return std::to_string(1 + std::count(config.begin(), config.begin() + long(at), '\n'));
+            };
             for (std::size_t k = 0; k < screens.size(); ++k) {
-                const auto line_at = [&](std::size_t at) { return 1 + std::count(config.begin(), config.begin() + long(at), '\n'); };
                 const auto from = config.find("Identifier \"monitor" + std::to_string(k) + "\"");
-                const auto to = config.find("\nEndSection", from);
-                batch->sections.push_back("lines " + std::to_string(line_at(from)) + "-" + std::to_string(line_at(to)));
+                batch->sections.push_back("lines " + line_at(from) + "-" + line_at(config.find("\nEndSection", from)));
             }
             batch->server.emplace(config);
             batches[b] = std::move(batch);

@@ -127,7 +127,10 @@ TEST_P(Xrandr, EveryCommandRunsAndEveryModeReadsBack) {
 
     if (xrandr_program().empty()) GTEST_SKIP() << "xrandr not found (Debian package x11-xserver-utils)";
     if (!server->skip_reason().empty()) GTEST_SKIP() << server->skip_reason();
-    ASSERT_TRUE(server->running()) << server->failure();
+    // A case whose largest mode the screen cannot take stops every case.
+    ASSERT_TRUE(server->running()) << "the server of every case, its screen " << size.width << "x" << size.height
+                                   << ":\n"
+                                   << server->failure();
 
     // As a user runs the script: every line, the comments too, by a shell.
     // A mode of an earlier case left behind fails its --newmode here.
