@@ -83,12 +83,12 @@ protected:
 };
 
 // Takes the output off and the modes out of the server, whatever the case
-// got to, and gives the screen its first size back: a few calls, as each
-// costs as much as a server's start. (xrandr does the removals of one call
-// in no order of the command line's, so the output's go first, in one call
-// of their own.) Each new size's millimetres xrandr derives from the last,
-// rounded down: case after case they would reach 0, which the server
-// refuses; --dpi sets them afresh.
+// got to, and gives the screen its first size back. Four calls, not two a
+// mode: a report makes fifty modes, and a hundred calls cost ten servers'
+// starts. xrandr does the removals of one call not in the command line's
+// order, so the output's go first, in a call of their own. Each new size's
+// millimetres xrandr derives from the last, rounded down: case after case
+// they would reach 0, which the server refuses; --dpi sets them afresh.
 class RemovesModes {
 public:
     RemovesModes(const XServer& server, ScreenSize size, const std::vector<ModeEntry>& made)
