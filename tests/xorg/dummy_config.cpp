@@ -14,39 +14,47 @@ ScreenSize screen_for(const std::vector<ModeEntry>& modes) {
     return s;
 }
 
-std::string dummy_config(const std::string& monitor_body, ScreenSize screen) {
-    // Twice the frame buffer of the screen at 32 bits a pixel, in kB.
-    const long video_ram = 2L * screen.width * screen.height * 4 / 1024;
-    const std::string size = std::to_string(screen.width) + " " + std::to_string(screen.height);
+std::string dummy_config(const std::vector<ScreenConfig>& screens) {
+    std::string layout, sections;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        const std::string n = std::to_string(i);
+        const ScreenSize& screen = screens[i].size;
+        // Twice the frame buffer of the screen at 32 bits a pixel, in kB.
+        const long video_ram = 2L * screen.width * screen.height * 4 / 1024;
+        layout += "  Screen " + n + " \"screen" + n + "\"\n";
+        sections += "Section \"Device\"\n"
+                    "  Identifier \"card" + n + "\"\n"
+                    "  Driver \"dummy\"\n"
+                    "  VideoRam " + std::to_string(video_ram) + "\n"
+                    "EndSection\n"
+                    "Section \"Monitor\"\n"
+                    "  Identifier \"monitor" + n + "\"\n"
+                    "  HorizSync 1.0-1000.0\n"
+                    "  VertRefresh 1.0-1000.0\n" +
+                    screens[i].monitor_body +
+                    "\nEndSection\n"
+                    "Section \"Screen\"\n"
+                    "  Identifier \"screen" + n + "\"\n"
+                    "  Device \"card" + n + "\"\n"
+                    "  Monitor \"monitor" + n + "\"\n"
+                    "  DefaultDepth 24\n"
+                    "  SubSection \"Display\"\n"
+                    "    Depth 24\n"
+                    "    Virtual " + std::to_string(screen.width) + " " + std::to_string(screen.height) + "\n"
+                    "  EndSubSection\n"
+                    "EndSection\n";
+    }
     return "Section \"ServerFlags\"\n"
            "  Option \"AutoAddDevices\" \"false\"\n"
            "  Option \"AutoAddGPU\" \"false\"\n"
            "EndSection\n"
            "Section \"ServerLayout\"\n"
-           "  Identifier \"layout\"\n"
-           "  Screen \"screen\"\n"
-           "EndSection\n"
-           "Section \"Device\"\n"
-           "  Identifier \"card\"\n"
-           "  Driver \"dummy\"\n"
-           "  VideoRam " + std::to_string(video_ram) + "\n"
-           "EndSection\n"
-           "Section \"Monitor\"\n"
-           "  Identifier \"monitor\"\n"
-           "  HorizSync 1.0-1000.0\n"
-           "  VertRefresh 1.0-1000.0\n" +
-           monitor_body +
-           "\nEndSection\n"
-           "Section \"Screen\"\n"
-           "  Identifier \"screen\"\n"
-           "  Device \"card\"\n"
-           "  Monitor \"monitor\"\n"
-           "  DefaultDepth 24\n"
-           "  SubSection \"Display\"\n"
-           "    Depth 24\n"
-           "    Virtual " + size + "\n"
-           "  EndSubSection\n"
-           "EndSection\n";
+           "  Identifier \"layout\"\n" +
+           layout + "EndSection\n" + sections;
+}
+
+std::string dummy_config(const std::string& monitor_body, ScreenSize screen) {
+    return dummy_config(std::vector<ScreenConfig>{{monitor_body, screen}});
 }
 
 }  // namespace xorg_consumers

@@ -1,6 +1,8 @@
-// An xorg.conf for the dummy video driver with a given Monitor section body.
+// An xorg.conf for the dummy video driver: one screen, or several, each with
+// its own Device, Monitor section body and size.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,9 +19,20 @@ struct ScreenSize {
 // so no mode is refused for the size of the screen.
 ScreenSize screen_for(const std::vector<ModeEntry>& modes);
 
-// `monitor_body` goes into the Monitor section as it is, after sync ranges
-// wide enough for every mode: what is refused is refused by the driver. The
-// Display subsection names no mode; the server starts with one of its own.
+// The most screens one server takes: Xorg 21.1 stops with "AddScreen/
+// ScreenInit failed for driver 16" on a 17th.
+constexpr std::size_t max_screens = 16;
+
+struct ScreenConfig {
+    std::string monitor_body;
+    ScreenSize size;
+};
+
+// Each `monitor_body` goes into its screen's Monitor section as it is, after
+// sync ranges wide enough for every mode: what is refused is refused by the
+// driver. The Display subsection names no mode; the server starts with one
+// of its own. Screen N logs as DUMMY(N).
+std::string dummy_config(const std::vector<ScreenConfig>& screens);
 std::string dummy_config(const std::string& monitor_body, ScreenSize screen);
 
 }  // namespace xorg_consumers

@@ -49,4 +49,12 @@ ServerLog parse_server_log(const std::string& text) {
     return log;
 }
 
+std::string screen_lines(const std::string& text, std::size_t screen) {
+    const std::string mark = " DUMMY(" + std::to_string(screen) + "): ";
+    std::string lines;
+    for (const auto& line : lines_of(text))
+        if (line.find(mark) != std::string::npos) lines += line + "\n";
+    return lines;
+}
+
 }  // namespace xorg_consumers

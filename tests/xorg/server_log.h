@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <map>
 #include <set>
 #include <string>
@@ -26,5 +27,8 @@ struct ServerLog {
 };
 
 ServerLog parse_server_log(const std::string& text);
+
+// The lines of screen N of a server with several (`DUMMY(N): ...`).
+std::string screen_lines(const std::string& text, std::size_t screen);
 
 }  // namespace xorg_consumers

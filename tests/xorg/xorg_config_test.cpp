@@ -5,9 +5,14 @@
 // driver has.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "dummy_config.h"
 #include "mode_entry.h"
@@ -65,18 +70,69 @@ std::string logged_clock(const ModeEntry& m) {
     return text;
 }
 
-class XorgConfig : public ::testing::TestWithParam<TunevidCase> {};
+// The cases share servers: each case is a screen of its own, its Modelines
+// in its own Monitor section, and the log tells the screens apart. A server
+// takes max_screens of them.
+class XorgConfig : public ::testing::TestWithParam<TunevidCase> {
+protected:
+    struct Batch {
+        std::vector<std::string> names;   // of its cases, screen by screen
+        std::vector<SyntaxOutput> texts;
+        std::vector<std::string> sections;  // where each screen's Monitor section is in the config
+        std::optional<XServer> server;
+    };
+
+    // The batch of the case and its screen in it; the batch's server started
+    // on first use.
+    static std::pair<const Batch&, std::size_t> batch_of(const TunevidCase& c) {
+        static const std::vector<TunevidCase> cases = consumer_cases();
+        std::size_t i = 0;
+        while (i < cases.size() && cases[i].name != c.name) ++i;
+        if (i == cases.size()) throw std::logic_error("not a consumer case: " + c.name);
+        const std::size_t b = i / max_screens, screen = i % max_screens;
+        if (batches.size() <= b) batches.resize(b + 1);
+        if (!batches[b]) {
+            auto batch = std::make_unique<Batch>();
+            std::vector<ScreenConfig> screens;
+            for (std::size_t k = b * max_screens; k < std::min(cases.size(), (b + 1) * max_screens); ++k) {
+                // The whole output goes in as printed, its header and comments included.
+                batch->names.push_back(cases[k].name);
+                batch->texts.push_back(syntax_output(cases[k], "/modeline", LineSyntax::modeline));
+                screens.push_back({batch->texts.back().text, screen_for(batch->texts.back().modes)});
+            }
+            const std::string config = dummy_config(screens);
+            const auto line_at = [&](std::size_t at) {
+                return std::to_string(1 + std::count(config.begin(), config.begin() + long(at), '\n'));
+            };
+            for (std::size_t k = 0; k < screens.size(); ++k) {
+                const auto from = config.find("Identifier \"monitor" + std::to_string(k) + "\"");
+                batch->sections.push_back("lines " + line_at(from) + "-" + line_at(config.find("\nEndSection", from)));
+            }
+            batch->server.emplace(config);
+            batches[b] = std::move(batch);
+        }
+        return {*batches[b], screen};
+    }
+
+    static void TearDownTestSuite() { batches.clear(); }
+
+    static inline std::vector<std::unique_ptr<Batch>> batches;
+};
 
 TEST_P(XorgConfig, EveryModelineIsEchoedOrRefusedByName) {
-    const TunevidCase& c = GetParam();
-    const SyntaxOutput text = syntax_output(c, "/modeline", LineSyntax::modeline);
+    const auto [batch, screen] = batch_of(GetParam());
+    const SyntaxOutput& text = batch.texts[screen];
     ASSERT_EQ(text.problem, "");
 
-    // The whole output goes in as printed, its header and comments included.
-    XServer server(dummy_config(text.text, screen_for(text.modes)));
+    const XServer& server = *batch.server;
     if (!server.skip_reason().empty()) GTEST_SKIP() << server.skip_reason();
-    ASSERT_TRUE(server.running()) << server.failure();
-    const ServerLog log = parse_server_log(server.log());
+    // A malformed entry of one case stops the server of all its batch; the
+    // parse error names the line.
+    ASSERT_TRUE(server.running()) << "the server of " << batch.names.front() << " to " << batch.names.back()
+                                  << " did not start; this case's Monitor section is at " << batch.sections[screen]
+                                  << " of its config\n"
+                                  << server.failure();
+    const ServerLog log = parse_server_log(screen_lines(server.log(), screen));
 
     for (const auto& m : text.modes) {
         SCOPED_TRACE(::testing::Message() << m);

@@ -4,8 +4,11 @@
 // xrandr derives from them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <optional>
 
 #include "dummy_config.h"
 #include "mode_entry.h"
@@ -58,30 +61,91 @@ const RandrMode* current_mode(const RandrOutput& output) {
     return nullptr;
 }
 
-class Xrandr : public ::testing::TestWithParam<TunevidCase> {};
+// One server for every case, its screen big enough for every case's largest
+// mode. A case removes the modes it made, so that the next one starts from
+// the server's own (mode names repeat between cases).
+class Xrandr : public ::testing::TestWithParam<TunevidCase> {
+protected:
+    static void SetUpTestSuite() {
+        for (const auto& c : consumer_cases()) {
+            scripts.emplace(c.name, syntax_output(c, "/xrandr", LineSyntax::xrandr));
+            const ScreenSize s = screen_for(scripts.at(c.name).modes);
+            size = {std::max(size.width, s.width), std::max(size.height, s.height)};
+        }
+        if (!xrandr_program().empty()) server.emplace(dummy_config("", size));
+    }
+
+    static void TearDownTestSuite() { server.reset(); }
+
+    static inline std::map<std::string, SyntaxOutput> scripts;
+    static inline ScreenSize size;
+    static inline std::optional<XServer> server;
+};
+
+// Takes the output off and the modes out of the server, whatever the case
+// got to, and gives the screen its first size back. Four calls, not two a
+// mode: a report makes fifty modes, and a hundred calls cost ten servers'
+// starts. xrandr does the removals of one call not in the command line's
+// order, so the output's go first, in a call of their own. Each new size's
+// millimetres xrandr derives from the last, rounded down: case after case
+// they would reach 0, which the server refuses; --dpi sets them afresh.
+class RemovesModes {
+public:
+    RemovesModes(const XServer& server, ScreenSize size, const std::vector<ModeEntry>& made)
+        : server_(server), size_(size), made_(made) {}
+    ~RemovesModes() {
+        std::vector<std::vector<std::string>> commands;
+        if (!output.empty()) commands.push_back({xrandr_program(), "--output", output, "--off"});
+        std::vector<std::string> from_output = {xrandr_program()}, from_server = {xrandr_program()};
+        for (const auto& name : added) from_output.insert(from_output.end(), {"--delmode", output, name});
+        for (const auto& m : made_) from_server.insert(from_server.end(), {"--rmmode", m.name});
+        for (const auto& removals : {from_output, from_server})
+            if (removals.size() > 1) commands.push_back(removals);
+        commands.push_back({xrandr_program(), "--fb", std::to_string(size_.width) + "x" + std::to_string(size_.height),
+                            "--dpi", "96"});
+        for (const auto& command : commands) {
+            const auto r = server_.client(command);
+            EXPECT_EQ(r.status, 0) << describe(command, r);
+        }
+    }
+    RemovesModes(const RemovesModes&) = delete;
+    RemovesModes& operator=(const RemovesModes&) = delete;
+
+    std::string output;
+    std::vector<std::string> added;
+
+private:
+    const XServer& server_;
+    const ScreenSize size_;
+    const std::vector<ModeEntry>& made_;
+};
 
 TEST_P(Xrandr, EveryCommandRunsAndEveryModeReadsBack) {
     const TunevidCase& c = GetParam();
-    const SyntaxOutput script = syntax_output(c, "/xrandr", LineSyntax::xrandr);
+    const SyntaxOutput& script = scripts.at(c.name);
     ASSERT_EQ(script.problem, "");
 
     if (xrandr_program().empty()) GTEST_SKIP() << "xrandr not found (Debian package x11-xserver-utils)";
-    XServer server(dummy_config("", screen_for(script.modes)));
-    if (!server.skip_reason().empty()) GTEST_SKIP() << server.skip_reason();
-    ASSERT_TRUE(server.running()) << server.failure();
+    if (!server->skip_reason().empty()) GTEST_SKIP() << server->skip_reason();
+    // A case whose largest mode the screen cannot take stops every case.
+    ASSERT_TRUE(server->running()) << "the server of every case, its screen " << size.width << "x" << size.height
+                                   << ":\n"
+                                   << server->failure();
 
     // As a user runs the script: every line, the comments too, by a shell.
+    // A mode of an earlier case left behind fails its --newmode here.
+    RemovesModes removes(*server, size, script.modes);
     for (const auto& line : lines_of(script.text)) {
         const std::vector<std::string> command = {"sh", "-c", line};
-        const auto r = server.client(command);
+        const auto r = server->client(command);
         EXPECT_EQ(r.status, 0) << describe(command, r);
         EXPECT_EQ(r.err, "") << describe(command, r);
     }
 
     // The output to add the modes to, found as a user finds it.
-    const auto listing = server.client({xrandr_program(), "--verbose"});
+    const auto listing = server->client({xrandr_program(), "--verbose"});
     ASSERT_EQ(listing.status, 0) << describe({"xrandr", "--verbose"}, listing);
-    std::string output;
+    std::string& output = removes.output;
     for (const auto& o : parse_randr_verbose(listing.out))
         if (o.connected && output.empty()) output = o.name;
     ASSERT_NE(output, "") << listing.out;
@@ -89,15 +153,16 @@ TEST_P(Xrandr, EveryCommandRunsAndEveryModeReadsBack) {
     for (const auto& m : script.modes) {
         SCOPED_TRACE(::testing::Message() << m);
         const std::vector<std::string> add = {xrandr_program(), "--addmode", output, m.name};
-        const auto added = server.client(add);
+        const auto added = server->client(add);
         ASSERT_EQ(added.status, 0) << describe(add, added);
+        removes.added.push_back(m.name);
         // xrandr passes over a doublescan mode named without a rate.
         std::vector<std::string> set = {xrandr_program(), "--output", output, "--mode", m.name};
         if (m.doublescan) set.insert(set.end(), {"--rate", m.v_rate});
-        const auto made = server.client(set);
+        const auto made = server->client(set);
         EXPECT_EQ(made.status, 0) << describe(set, made);
 
-        const auto back = server.client({xrandr_program(), "--verbose"});
+        const auto back = server->client({xrandr_program(), "--verbose"});
         ASSERT_EQ(back.status, 0) << describe({"xrandr", "--verbose"}, back);
         const auto outputs = parse_randr_verbose(back.out);
         const RandrOutput* o = find_output(outputs, output);
