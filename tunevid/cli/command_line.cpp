@@ -72,6 +72,7 @@ constexpr Flag FLAGS[] = {
     {"sync_vga", [](CommandLine& cl) { cl.monitor.sync = SyncRule::vga; }},
     {"internal_vga", [](CommandLine& cl) { choose_internal(cl, cl.internal_vga); }},
     {"internal_vbe", [](CommandLine& cl) { choose_internal(cl, cl.internal_vbe); }},
+    {"horizontal", [](CommandLine& cl) { cl.horizontal = true; }},
 };
 
 // An option without a value. False when arg is none of them.
@@ -100,13 +101,14 @@ bool apply_flag(const std::string& arg, CommandLine& cl)
     return false;
 }
 
-enum class ValueOption { none, fh, fv, p, h, v, pmin, hmin, hmax, vmin, vmax, range, output };
+enum class ValueOption { none, fh, fv, p, h, v, pmin, hmin, hmax, vmin, vmax, range, output, games };
 
 constexpr std::pair<std::string_view, ValueOption> VALUE_OPTIONS[] = {
     {"fh", ValueOption::fh},     {"fv", ValueOption::fv},     {"p", ValueOption::p},
     {"h", ValueOption::h},       {"v", ValueOption::v},       {"pmin", ValueOption::pmin},
     {"hmin", ValueOption::hmin}, {"vmin", ValueOption::vmin}, {"vmax", ValueOption::vmax},
     {"hmax", ValueOption::hmax}, {"range", ValueOption::range}, {"output", ValueOption::output},
+    {"games", ValueOption::games},
 };
 
 // Takes a width when one follows.
@@ -183,6 +185,7 @@ std::optional<std::string> apply_value(ValueOption option, const std::string& va
             return error;
         cl.output = value;
         break;
+    case ValueOption::games: cl.games = value; break;
     case ValueOption::none: break;
     }
     return std::nullopt;
@@ -243,6 +246,10 @@ std::optional<std::string> read_command_line(const std::vector<std::string>& arg
         return std::string("No vertical format");
     if (!cl.output.empty() && !cl.syntax->output_script)
         return std::string("/output needs /xrandr: no other syntax adds modes to an X output");
+    if (cl.games && !cl.sizes.empty())
+        return std::string("No size with /games: the games of the list are the sizes");
+    if (cl.horizontal && !cl.games)
+        return std::string("/horizontal needs /games: only the games of a list stand vertical");
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 // The command line, read once: the monitor it describes, the syntax it
-// chooses, the report parts it keeps, and the size arguments.
+// chooses, the report parts it keeps, and the size arguments or the game
+// list that stands for them.
 #pragma once
 
 #include <optional>
@@ -21,6 +22,11 @@ struct CommandLine {
     bool vert_set = false;
     bool help = false;  // --help, /? or a last -h: the help text, nothing else
     std::string output;  // /output: the X output the modes go to; empty for none
+    // /games: the MAME machine list whose games are the sizes ("-":
+    // standard input); /horizontal: its vertical games turned as the
+    // emulator turns their pictures.
+    std::optional<std::string> games;
+    bool horizontal = false;
     // From the first argument that begins with a digit to the last: the
     // sizes, not read as options.
     std::span<const std::string> sizes;

@@ -33,16 +33,17 @@ std::string size_failure(const SizeSolution& s)
     return "a value is past what 32 bits count";
 }
 
+}  // namespace
+
 // One fixed clock and no hard bounds: solved as ever, and a size that
 // solves nothing prints nothing. Two or three clocks fit the size into the
-// fixed line or frame, and a size that does not fit is named.
-void solve_size(ModeWriter& writer, const Monitor& monitor, const DisplaySize& size, const std::string& asked,
-                const std::string& suffix)
+// fixed line or frame, and a size that does not fit is refused.
+SizeOutcome solve_size(ModeWriter& writer, const Monitor& monitor, const DisplaySize& size, const std::string& suffix)
 {
     if (!monitor.ranges.empty()) {
-        if (const auto why = solve_range_size(writer, monitor, size, suffix))
-            writer.fail("No mode for " + asked + ": " + *why);
-        return;
+        if (auto why = solve_range_size(writer, monitor, size, suffix))
+            return {.why = std::move(why)};
+        return {.shown = true};
     }
     Monitor sized = with_hard_limits(monitor);
     if (size.refresh)
@@ -54,19 +55,15 @@ void solve_size(ModeWriter& writer, const Monitor& monitor, const DisplaySize& s
         ModeRequest copy = sized.request;
         set_vbe_steps(copy);
         const SizeSolution s = solve_for_size(copy, size.width, size.height);
-        if (!s.mode) {
-            writer.fail("No mode for " + asked + ": " + size_failure(s));
-            return;
-        }
+        if (!s.mode)
+            return {.why = size_failure(s)};
         written = write_solved(writer, sized, KIND_VBE, *s.mode, suffix);
     }
     if (written.inside == 0 && !written.outside.empty())
-        writer.fail("No mode for " + asked + ": " + outside_reason(written.outside.front(), *sized.limits.hard));
-    else
-        note_outside(writer, sized, KIND_VBE, written, suffix);
+        return {.why = outside_reason(written.outside.front(), *sized.limits.hard)};
+    note_outside(writer, sized, KIND_VBE, written, suffix);
+    return {.shown = written.inside > 0};
 }
-
-}  // namespace
 
 std::optional<std::string> explicit_size_run(ModeWriter& writer, const Monitor& monitor,
                                              std::span<const std::string> sizes)
@@ -82,7 +79,8 @@ std::optional<std::string> explicit_size_run(ModeWriter& writer, const Monitor& 
             suffix = "_" + general_text(*size->refresh);
             asked += "@" + general_text(*size->refresh);
         }
-        solve_size(writer, monitor, *size, asked, suffix);
+        if (const SizeOutcome outcome = solve_size(writer, monitor, *size, suffix); outcome.why)
+            writer.fail("No mode for " + asked + ": " + *outcome.why);
     }
     return std::nullopt;
 }

@@ -6,9 +6,21 @@
 #include <string>
 
 #include "cli/monitor.h"
+#include "cli/option_value_parsers.h"
 #include "output/mode_writer.h"
 
 // Returns the error line of the first bad size; the sizes before it have
 // been written.
 std::optional<std::string> explicit_size_run(ModeWriter& writer, const Monitor& monitor,
                                              std::span<const std::string> sizes);
+
+// What one size came to.
+struct SizeOutcome {
+    bool shown = false;             // a line of it was written (or had been, under its name)
+    std::optional<std::string> why = {};  // why the monitor cannot show it
+};
+
+// The modes of one size, written. Neither shown nor refused: it solved no
+// mode, as a size may with one fixed clock.
+SizeOutcome solve_size(ModeWriter& writer, const Monitor& monitor, const DisplaySize& size,
+                       const std::string& suffix);

@@ -37,5 +37,5 @@ int main(int argc, char** argv)
     _setmode(_fileno(stderr), _O_BINARY);
 #endif
     return tunevid_main(std::vector<std::string>(argv, argv + argc), std::cout, std::cerr,
-                        stdout_is_terminal());
+                        stdout_is_terminal(), 0);
 }

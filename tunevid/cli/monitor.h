@@ -1,6 +1,6 @@
 // The monitor the command line describes: its formats and fixed clocks, the
-// limits the scan policies keep its modes in, its sync rule, and the prefix
-// every mode name begins with.
+// limits the scan policies keep its modes in, its sync rule, and how its
+// modes are named.
 #pragma once
 
 #include <optional>
@@ -17,6 +17,9 @@ struct Monitor {
     ScanLimits limits;
     SyncRule sync = SyncRule::negative;
     std::string prefix = "test";
+    // Given, the name of every mode a solve writes (a game's short name), in
+    // place of the prefix and the size; a suffix still follows it.
+    std::string own_name;
     // A fixed-frequency monitor: its ranges, the first that can show a size
     // being used. Each brings its own formats, polarities and bounds.
     std::vector<MonitorRange> ranges;

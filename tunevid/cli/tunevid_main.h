@@ -10,6 +10,7 @@
 // Returns the exit status. An error writes its one line to err (after
 // flushing out) and nothing follows it, as if the process had ended there.
 // out_is_terminal says whether out reaches a terminal, where /edid refuses
-// to write.
+// to write. standard_input is the file descriptor a game list "-" is read
+// from (-1: none).
 int tunevid_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 bool out_is_terminal = false);
+                 bool out_is_terminal = false, int standard_input = -1);

@@ -24,6 +24,14 @@ std::optional<std::uint32_t> super_width(const Monitor& monitor, const ScanLine&
     return std::nullopt;
 }
 
+// The monitor's own name for its modes, else PREFIX_WxH.
+ModeLine monitor_name_line(WriterKind kind, const Monitor& monitor, const ScanLine& line, const std::string& suffix)
+{
+    if (!monitor.own_name.empty())
+        return name_line_as(kind, monitor.own_name, line, suffix);
+    return name_line(kind, monitor.prefix, line, suffix);
+}
+
 }  // namespace
 
 WrittenLines write_solved(ModeWriter& writer, const Monitor& monitor, WriterKind kind, const SolvedMode& mode,
@@ -47,18 +55,18 @@ WrittenLines write_solved(ModeWriter& writer, const Monitor& monitor, WriterKind
         }
         ++written.inside;
         if (!super) {
-            writer.write(kind, monitor.prefix, line, suffix);
+            writer.write_named(monitor_name_line(kind, monitor, line, suffix));
             continue;
         }
         // Named by the size asked for and the width drawn.
         const auto width = super_width(monitor, line);
         const auto wide = width ? super_resolution(line, *width, RoundingStep(8)) : std::nullopt;
         if (!wide) {
-            writer.fail("No super-resolution for " + name_line(kind, monitor.prefix, line, suffix).name + ": " +
+            writer.fail("No super-resolution for " + monitor_name_line(kind, monitor, line, suffix).name + ": " +
                         (width ? "a value past 32 bits" : "even 3840 pixels do not reach the lowest pixel clock"));
             continue;
         }
-        ModeLine named = name_line(kind, monitor.prefix, line, suffix + "_super" + std::to_string(*width));
+        ModeLine named = monitor_name_line(kind, monitor, line, suffix + "_super" + std::to_string(*width));
         static_cast<ScanLine&>(named) = *wide;
         writer.write_named(named);
     }
@@ -100,6 +108,6 @@ void note_outside(ModeWriter& writer, const Monitor& monitor, WriterKind kind, c
                   const std::string& suffix)
 {
     for (const ScanLine& line : written.outside)
-        writer.note("Not shown: " + name_line(kind, monitor.prefix, line, suffix).name + ": " +
+        writer.note("Not shown: " + monitor_name_line(kind, monitor, line, suffix).name + ": " +
                     outside_reason(line, *monitor.limits.hard));
 }

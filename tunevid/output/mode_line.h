@@ -25,3 +25,7 @@ struct ModeLine : ScanLine {
 // screen), all from the line's own timings; then the suffix (a refresh asked
 // for, "_72", keeps two refreshes of one size apart).
 ModeLine name_line(WriterKind kind, const std::string& prefix, const ScanLine& line, const std::string& suffix = {});
+
+// A line the caller names itself (a game's short name): that name, then the
+// suffix, in place of the one name_line makes from the line's size.
+ModeLine name_line_as(WriterKind kind, const std::string& name, const ScanLine& line, const std::string& suffix = {});
