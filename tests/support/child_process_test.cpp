@@ -87,6 +87,19 @@ TEST(RunChild, StandardInputIsDevNull)
     EXPECT_EQ(r.status, 0);
 }
 
+TEST(RunChild, StandardInputFromAGivenFile)
+{
+    test_support::TempDir dir;
+    test_support::write_bytes(dir / "in", "first line\nsecond\n");
+    const ChildResult r = shell("cat", {.in = dir / "in", .timeout = 10s});
+    EXPECT_EQ(r.out, "first line\nsecond\n");
+    EXPECT_EQ(r.status, 0);
+
+    const ChildResult missing = shell("cat", {.in = dir / "none", .timeout = 10s});
+    EXPECT_EQ(missing.status, -1);
+    EXPECT_NE(missing.err.find("standard streams"), std::string::npos) << missing.err;
+}
+
 TEST(RunChild, EnvironmentChangesSetAndRemove)
 {
     setenv("CHILD_PROCESS_TEST_KEPT", "kept", 1);

@@ -5,6 +5,16 @@
 #include <fstream>
 #include <stdexcept>
 
+namespace {
+
+void append_hex(std::string& bytes, const std::string& line)
+{
+    for (std::size_t i = line.find_first_not_of(' '); i != std::string::npos; i = line.find_first_not_of(' ', i + 2))
+        bytes += static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16));
+}
+
+}  // namespace
+
 GoldenCase read_golden_case(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -21,6 +31,8 @@ GoldenCase read_golden_case(const std::filesystem::path& file)
                 c.status = std::stoi(section.substr(7));
                 section = "status";
             }
+            if (section == "stdin" || section == "stdin-hex")
+                c.in.emplace();
             continue;
         }
         if (section == "args")
@@ -29,10 +41,10 @@ GoldenCase read_golden_case(const std::filesystem::path& file)
             c.out += line + "\n";
         else if (section == "stderr")
             c.err += line + "\n";
-        else if (section == "stdout-hex")
-            for (std::size_t i = line.find_first_not_of(' '); i != std::string::npos;
-                 i = line.find_first_not_of(' ', i + 2))
-                c.out += static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16));
+        else if (section == "stdin")
+            *c.in += line + "\n";
+        else if (section == "stdout-hex" || section == "stdin-hex")
+            append_hex(section == "stdout-hex" ? c.out : *c.in, line);
         else if (section != "note")
             throw std::runtime_error(file.string() + ": text outside a section: " + line);
     }

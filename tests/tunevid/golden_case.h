@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,13 @@
 // text, ignored: where an expected line was worked out by hand). Every line
 // of a stdout or stderr section is one output line ended by a newline. Binary
 // output (an EDID) is "stdout-hex" instead: lines of two-digit hexadecimal
-// bytes, blanks between them, read as the bytes alone.
+// bytes, blanks between them, read as the bytes alone. "stdin" (lines, as
+// stdout) or "stdin-hex" (bytes) is what the program reads on standard
+// input; without either it reads /dev/null.
 struct GoldenCase {
     std::string name;
     std::vector<std::string> args;  // without the program name
+    std::optional<std::string> in;
     int status = -1;
     std::string out;
     std::string err;

@@ -1,13 +1,22 @@
 // Whole command lines compared byte for byte: standard output, standard
 // error and exit status, both through the in-process entry and by running
-// the built program as a process.
+// the built program as a process. The cases of golden/ run everywhere
+// tunevid does; those of games/ read a game list, which the Windows program
+// cannot.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 #include "cli/tunevid_main.h"
 #include "golden_case.h"
 #include "support/child_process.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -17,27 +26,50 @@ struct Outcome {
     int status;
 };
 
-Outcome run_in_process(const std::vector<std::string>& args)
+// The case's standard input as a file, or /dev/null.
+class Input {
+public:
+    explicit Input(const GoldenCase& c)
+    {
+        if (c.in) {
+            dir_.emplace();
+            path_ = *dir_ / "stdin";
+            test_support::write_bytes(path_, *c.in);
+        }
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::optional<test_support::TempDir> dir_;
+    std::filesystem::path path_ = "/dev/null";
+};
+
+Outcome run_in_process(const GoldenCase& c)
 {
     std::vector<std::string> argv{"tunevid"};
-    argv.insert(argv.end(), args.begin(), args.end());
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const Input input(c);
+    const int in = open(input.path().c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(in, 0) << std::strerror(errno);
     std::ostringstream out, err;
-    const int status = tunevid_main(argv, out, err);
+    const int status = tunevid_main(argv, out, err, false, in);
+    close(in);
     return {out.str(), err.str(), status};
 }
 
-Outcome run_process(const std::vector<std::string>& args)
+Outcome run_process(const GoldenCase& c)
 {
     std::vector<std::string> argv{TUNEVID_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const test_support::ChildResult r = test_support::run_child(argv);
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const Input input(c);
+    const test_support::ChildResult r = test_support::run_child(argv, {.in = input.path()});
     return {r.out, r.err, r.status};
 }
 
-// Parameterised by the case's file name, so test names stay short.
+// Parameterised by the case's file, so test names stay short.
 class Golden : public testing::TestWithParam<std::string> {
 protected:
-    GoldenCase load() const { return read_golden_case(std::filesystem::path(GOLDEN_DIR) / GetParam()); }
+    GoldenCase load() const { return read_golden_case(GetParam()); }
 };
 
 void expect_case(const GoldenCase& c, const Outcome& o)
@@ -50,16 +82,26 @@ void expect_case(const GoldenCase& c, const Outcome& o)
 TEST_P(Golden, InProcess)
 {
     const GoldenCase c = load();
-    expect_case(c, run_in_process(c.args));
+    expect_case(c, run_in_process(c));
 }
 
 TEST_P(Golden, AsProcess)
 {
     const GoldenCase c = load();
-    expect_case(c, run_process(c.args));
+    expect_case(c, run_process(c));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Golden, testing::ValuesIn(golden_case_names(GOLDEN_DIR)),
-                         [](const auto& info) { return golden_test_name(info.param); });
+std::vector<std::string> case_files(const char* dir)
+{
+    std::vector<std::string> files;
+    for (const auto& file : golden_case_files(dir))
+        files.push_back(file.string());
+    return files;
+}
+
+const auto case_name = [](const testing::TestParamInfo<std::string>& info) { return golden_test_name(info.param); };
+
+INSTANTIATE_TEST_SUITE_P(Cases, Golden, testing::ValuesIn(case_files(GOLDEN_DIR)), case_name);
+INSTANTIATE_TEST_SUITE_P(Games, Golden, testing::ValuesIn(case_files(GAMES_DIR)), case_name);
 
 }  // namespace
