@@ -64,6 +64,25 @@ TEST(OutputFailure, AClosedStandardOutputFailsEverySyntax)
     }
 }
 
+// A game list's output is held until the list is read, then written as a
+// whole: its failure is the same one line.
+TEST(OutputFailure, AGameListToAFullDeviceFails)
+{
+    test_support::TempDir dir;
+    std::ofstream(dir / "list.xml") << "<mame><machine name=\"sf2\"><display type=\"raster\" width=\"384\" "
+                                       "height=\"224\" refresh=\"59.637405\"/></machine></mame>\n";
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0) << std::strerror(errno);
+    ChildOptions options;
+    options.in = dir / "list.xml";
+    options.out_fd = full;
+    const auto argv = command({"/arcade_15", "/games", "-", "/modeline"});
+    const auto r = run_child(argv, options);
+    close(full);
+    EXPECT_EQ(r.status, 1) << test_support::describe(argv, r);
+    EXPECT_EQ(r.err, "Output not written: No space left on device\n") << test_support::describe(argv, r);
+}
+
 // A tmpfs of two pages: one taken by another file, the other by all but 32
 // bytes of the file the EDID is appended to, so 32 of its 128 bytes fit.
 TEST(OutputFailure, AnEdidCutShortByAFullFileSystemIsNoSuccess)

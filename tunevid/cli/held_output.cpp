@@ -25,7 +25,10 @@ void HeldOutput::release(std::ostream& out, std::ostream& err) const
 {
     for (const Piece& piece : pieces_) {
         if (piece.to_err) {
-            out.flush();
+            // Output that does not arrive ends the run with the one line
+            // that says so.
+            if (!out.flush())
+                return;
             err << piece.text << std::flush;
         } else {
             out << piece.text;

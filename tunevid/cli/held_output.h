@@ -20,6 +20,7 @@ public:
 
     // What was held, in the order it came: out is flushed wherever err takes
     // over, as the writer does, so a terminal shows each line in its place.
+    // Nothing more goes to err once out has failed.
     void release(std::ostream& out, std::ostream& err) const;
 
 private:

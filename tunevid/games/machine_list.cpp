@@ -165,8 +165,8 @@ std::optional<MachineListError> read_list(int fd, const MachineHandler& on_machi
             n = read(fd, piece, PIECE);
         while (n < 0 && errno == EINTR);
         if (n < 0)
-            return MachineListError{MachineListError::Kind::not_read, XML_GetCurrentLineNumber(r.parser),
-                                    std::strerror(errno)};
+            return MachineListError{MachineListError::Kind::not_read,
+                                    bytes > 0 ? XML_GetCurrentLineNumber(r.parser) : 0, std::strerror(errno)};
         final = n == 0;
         bytes += static_cast<std::uint64_t>(n);
         if (XML_ParseBuffer(r.parser, static_cast<int>(n), final) != XML_STATUS_OK)
