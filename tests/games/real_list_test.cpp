@@ -118,14 +118,13 @@ struct GamesOutput {
     std::vector<std::string> strays;  // lines that are neither
     std::string summary;
     int status = -1;
-    long peak_memory_kib = 0;
+    std::string peak_memory_kib;  // as /usr/bin/time reports it: KiB
 };
 
 GamesOutput read_output(const ChildResult& r)
 {
     GamesOutput o;
     o.status = r.status;
-    o.peak_memory_kib = r.peak_memory_kib;
     const auto out = xorg_consumers::parse_output(r.out, xorg_consumers::LineSyntax::modeline);
     o.strays = out.strays;
     for (const ModeEntry& m : out.modes)
@@ -167,20 +166,29 @@ struct RealList {
             skip = "mame wrote no list: " + test_support::describe(listxml, mame);
             return;
         }
+        // Each run under /usr/bin/time, which reports its peak memory.
         std::map<std::string, std::future<ChildResult>> started;
         for (const std::string& preset : presets)
-            started[preset] = std::async(std::launch::async, [preset, file] {
-                return test_support::run_child({TUNEVID_PATH, preset, "/games", file.string(), "/modeline"},
+            started[preset] = std::async(std::launch::async, [this, preset, file] {
+                return test_support::run_child({TIME_EXECUTABLE, "-f", "%M", "-o", memory_file(preset), TUNEVID_PATH,
+                                                preset, "/games", file.string(), "/modeline"},
                                                {.timeout = std::chrono::seconds(240)});
             });
         const ListReading reading(file);
         EXPECT_EQ(reading.error(), "") << "the test's own reading of the list";
         listed = reading.listed();
-        for (auto& [preset, result] : started)
+        for (auto& [preset, result] : started) {
             runs[preset] = read_output(result.get());
+            // Its last word: the line before says so when the run failed.
+            std::ifstream report(memory_file(preset));
+            for (std::string word; report >> word;)
+                runs[preset].peak_memory_kib = word;
+        }
         std::error_code ignored;
         std::filesystem::remove(file, ignored);
     }
+
+    std::string memory_file(const std::string& preset) const { return (dir / (preset.substr(1) + ".kib")).string(); }
 };
 
 const RealList& real_list()
@@ -396,16 +404,18 @@ TEST_F(RealListTest, EveryGameTheArcadeRangeHoldsAsItIsIsShown)
 }
 
 // Read a piece at a time, the list is never in memory: the whole of it
-// takes the memory of a small one (measured as the kernel counts the
-// program's pages; a sanitizer's shadow memory would count far more).
+// takes the memory of a small one.
 TEST_F(RealListTest, TheWholeListTakesLittleMemory)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizers' own memory is counted with the program's";
 #else
     for (const std::string& preset : presets) {
-        EXPECT_GT(run(preset).peak_memory_kib, 0) << preset;
-        EXPECT_LT(run(preset).peak_memory_kib, 64 * 1024) << preset;
+        SCOPED_TRACE(preset);
+        const std::string& kib = run(preset).peak_memory_kib;
+        ASSERT_FALSE(kib.empty()) << "/usr/bin/time reported nothing";
+        EXPECT_GT(std::atol(kib.c_str()), 0) << kib;
+        EXPECT_LT(std::atol(kib.c_str()), 64 * 1024) << kib;
     }
 #endif
 }

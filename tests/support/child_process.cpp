@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -293,13 +292,11 @@ void Child::close_pipes()
 int Child::reap()
 {
     int wait_status = 0;
-    rusage usage{};
     pid_t r;
     do
-        r = wait4(pid_, &wait_status, 0, &usage);
+        r = waitpid(pid_, &wait_status, 0);
     while (r < 0 && errno == EINTR);
     status_ = r == pid_ ? shell_status(wait_status) : -1;
-    peak_memory_kib_ = r == pid_ ? usage.ru_maxrss : 0;
     close_pipes();
     return *status_;
 }
@@ -366,7 +363,6 @@ ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& 
     result.status = status ? *status : child.stop(0ms);
     result.out = child.out();
     result.err = child.err();
-    result.peak_memory_kib = child.peak_memory_kib();
     return result;
 }
 

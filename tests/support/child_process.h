@@ -51,9 +51,6 @@ public:
     pid_t pid() const { return pid_; }
     // Shell-style status (128 + signal when a signal ended it), once reaped.
     const std::optional<int>& status() const { return status_; }
-    // Its peak resident memory in KiB (the largest of its own and of the
-    // children it waited for), once reaped.
-    long peak_memory_kib() const { return peak_memory_kib_; }
     // What it wrote to the pipes so far.
     const std::string& out() const { return out_; }
     const std::string& err() const { return err_; }
@@ -82,7 +79,6 @@ private:
     std::string err_;
     std::string start_error_;
     std::optional<int> status_;
-    long peak_memory_kib_ = 0;
 };
 
 struct ChildResult {
@@ -90,7 +86,6 @@ struct ChildResult {
     // be started (the reason is then in err).
     int status = -1;
     bool timed_out = false;  // killed at the deadline
-    long peak_memory_kib = 0;  // as Child::peak_memory_kib
     std::string out;
     std::string err;
 };

@@ -165,17 +165,6 @@ TEST(RunChild, NoDeadlineLetsItFinish)
     EXPECT_EQ(r.out, "done\n");
 }
 
-TEST(RunChild, PeakMemoryOfTheProgram)
-{
-    // The shell holds the 40 MB its command substitution reads.
-    const ChildResult big = shell("x=$(head -c 40000000 /dev/zero | tr '\\0' x); echo ${#x}", {.timeout = 30s});
-    EXPECT_EQ(big.out, "40000000\n");
-    EXPECT_GE(big.peak_memory_kib, 39000);
-    const ChildResult small = shell("exit 0", {.timeout = 10s});
-    EXPECT_GT(small.peak_memory_kib, 0);
-    EXPECT_LT(small.peak_memory_kib, 20000);
-}
-
 // A server's life: started, waited on until it says it is ready, stopped.
 TEST(Child, WaitsForWhatTheChildMakesThenStopsIt)
 {

@@ -24,6 +24,10 @@ void write_help(std::ostream& out)
     out << "Sizes:\n";
     write_option(out, "WxH", "A size: width, lower-case x, height");
     write_option(out, "WxH@HZ", "A size at a frame rate of its own [Hz], carried in its name");
+    write_option(out, "/games FILE", "Every game of a MAME machine list (mame -listxml; - for standard");
+    out << "\t\t\t input) at its own size and refresh, named by the game; what the\n"
+           "\t\t\t monitor cannot show is named, with a count at the end\n";
+    write_option(out, "/horizontal", "With /games: vertical games turned, for a monitor standing as usual");
     out << "Syntaxes (the last one given is used):\n";
     write_option(out, "/internal_vga", "Quoted entries; a report keeps to its VGA part");
     write_option(out, "/internal_vbe", "Quoted entries; a report keeps to its VBE part");
