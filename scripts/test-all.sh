@@ -16,6 +16,9 @@ packages+=(emscripten chromium chromium-driver python3-selenium)
 packages+=(mingw-w64 wine64)
 # the kernel consumer test: Debian's kernel booted under QEMU with a busybox initramfs
 packages+=(linux-image-amd64 qemu-system-x86 busybox-static)
+# /games: expat's static library in tunevid; MAME's machine list, expat's xmlwf
+# and /usr/bin/time for its tests and benchmark
+packages+=(libexpat1-dev mame expat time)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

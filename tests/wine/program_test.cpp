@@ -1,6 +1,7 @@
 // tunevid.exe as a Windows user gets it: one file that needs no DLL beside
-// it, an EDID on standard output byte for byte the native program's, and
-// the refusal of a terminal (a console) that only a console gets.
+// it, an EDID on standard output byte for byte the native program's, the
+// refusal of a terminal (a console) that only a console gets, and no game
+// lists.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -76,6 +77,19 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, Edid,
                                          Args{"/ntsc", "/c", "/h", "15.734", "/pmin", "10", "/edid", "320x240"},
                                          Args{"/svga60", "/edid", "800x600"},
                                          Args{"/atari_medium", "/edid", "640x400"}));
+
+class GameList : public UnderWine {};
+
+// The Windows program has no XML reader: a game list is refused before
+// anything is read, in words that say so.
+TEST_F(GameList, IsNotReadThere)
+{
+    const ChildResult r = tunevid_exe({"/arcade_15", "/games", "mame.xml", "/modeline"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "/games is not available here: this build of tunevid has no XML reader "
+                     "(the Linux program reads game lists)\n");
+    EXPECT_EQ(r.status, 1);
+}
 
 class Terminal : public UnderWine {};
 
