@@ -16,7 +16,7 @@ std::optional<std::string> explicit_size_run(ModeWriter& writer, const Monitor& 
 
 // What one size came to.
 struct SizeOutcome {
-    bool shown = false;             // a line of it was written (or had been, under its name)
+    bool shown = false;                   // a line of it was written (or had been, under its name)
     std::optional<std::string> why = {};  // why the monitor cannot show it
 };
 

@@ -107,6 +107,10 @@ std::string outside_reason(const ScanLine& line, const ScanBounds& b)
 void note_outside(ModeWriter& writer, const Monitor& monitor, WriterKind kind, const WrittenLines& written,
                   const std::string& suffix)
 {
+    // The lines of a mode its caller names share that name, which a line
+    // inside has taken: the mode is shown.
+    if (!monitor.own_name.empty() && written.inside > 0)
+        return;
     for (const ScanLine& line : written.outside)
         writer.note("Not shown: " + monitor_name_line(kind, monitor, line, suffix).name + ": " +
                     outside_reason(line, *monitor.limits.hard));

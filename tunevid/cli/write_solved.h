@@ -20,7 +20,8 @@ struct WrittenLines {
 WrittenLines write_solved(ModeWriter& writer, const Monitor& monitor, WriterKind kind, const SolvedMode& mode,
                           const std::string& suffix = {});
 
-// "Not shown: NAME: ..." for every line left out, as notes.
+// "Not shown: NAME: ..." for every line left out, as notes; none for a mode
+// of the monitor's own name once a line of it is written.
 void note_outside(ModeWriter& writer, const Monitor& monitor, WriterKind kind, const WrittenLines& written,
                   const std::string& suffix = {});
 

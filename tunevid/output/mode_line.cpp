@@ -34,8 +34,10 @@ ModeLine name_line(WriterKind kind, const std::string& prefix, const ScanLine& l
                                 std::to_string(t.h_display / columns) + "x" + std::to_string(t.v_display / 25),
                             line, suffix);
     }
-    case KIND_VGA_GRAPHICS: return name_line_as(kind, prefix + "_vga_" + size, line, suffix);
-    case KIND_VBE: break;
+    case KIND_VGA_GRAPHICS:
+        return name_line_as(kind, prefix + "_vga_" + size, line, suffix);
+    case KIND_VBE:
+        break;
     }
     return name_line_as(kind, prefix + "_" + size, line, suffix);
 }
