@@ -11,10 +11,12 @@
 namespace {
 
 // What a run that succeeds may still say: an EDID's mode it could not carry,
-// a mode a report leaves out of a monitor's hard bounds.
+// a mode a report leaves out of a monitor's hard bounds; and a game list's
+// count.
 bool only_notes(const std::string& err)
 {
     static const std::string leads[] = {"Not in the EDID: ", "Not shown: "};
+    static const std::string count_end = " without one raster screen";
     for (std::size_t at = 0; at < err.size();) {
         const std::size_t end = err.find('\n', at);
         if (end == std::string::npos)
@@ -22,6 +24,8 @@ bool only_notes(const std::string& err)
         bool note = false;
         for (const std::string& lead : leads)
             note = note || err.compare(at, lead.size(), lead) == 0;
+        note = note || (end - at >= count_end.size() &&
+                        err.compare(end - count_end.size(), count_end.size(), count_end) == 0);
         if (!note)
             return false;
         at = end + 1;
