@@ -3,7 +3,8 @@
 #   scripts/fuzz-tunevid.sh [SECONDS] [RUNS]
 # stops after SECONDS (default 60) or RUNS inputs (default 1000000), whichever
 # comes first, and fails on any crash, sanitizer report or leak. The seed
-# corpus is every golden case's argument list; findings go to build/fuzz/findings.
+# corpus is every golden case's argument list (the game list cases' too);
+# findings go to build/fuzz/findings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -21,16 +22,17 @@ cmake --build build/fuzz -j "$(nproc)" --target tunevid_fuzz >/dev/null
 
 corpus=build/fuzz/corpus
 rm -rf "$corpus" && mkdir -p "$corpus" build/fuzz/findings
-for case in tests/tunevid/golden/*.case; do
+for case in tests/tunevid/golden/*.case tests/tunevid/games/*.case; do
   # the lines of the args section, joined by NUL bytes
   awk '/^@@ /{on=($0=="@@ args"); next} on{printf "%s%s", sep, $0; sep="\0"}' "$case" \
     > "$corpus/$(basename "$case" .case)"
 done
 
 log=build/fuzz/fuzz.log
+# A game list the fuzzer names (/games /dev/stdin) must not wait on a terminal.
 if build/fuzz/bin/tunevid_fuzz -max_total_time="$seconds" -runs="$runs" -max_len=256 \
     -dict=tests/fuzz/tunevid.dict -artifact_prefix=build/fuzz/findings/ \
-    -print_final_stats=1 "$corpus" >"$log" 2>&1; then
+    -print_final_stats=1 "$corpus" >"$log" 2>&1 </dev/null; then
   grep -E '^#[0-9]+[[:space:]]+DONE|^Done|^stat::(number_of_executed_units|average_exec_per_sec)' "$log"
   echo "fuzz campaign: no finding"
 else
