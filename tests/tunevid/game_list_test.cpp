@@ -153,9 +153,11 @@ TEST(MachineList, ValuesThatAreNoNumbersAreZero)
     }
 }
 
-std::string lines(const std::string& text)
+// The last line of text: the one its last byte is on.
+std::string last_line(const std::string& text)
 {
-    return std::to_string(std::count(text.begin(), text.end(), '\n') + 1);
+    const auto newlines = std::count(text.begin(), text.end(), '\n');
+    return std::to_string(!text.empty() && text.back() == '\n' ? newlines : newlines + 1);
 }
 
 // Wherever a list ends early, the machines read before it are solved but
@@ -170,6 +172,7 @@ TEST(GameList, CutShortAnywhereLeavesOnlyTheError)
         {"<machine name=\"fnf\">", "it ends before </mame>: cut short"},
         {"width=\"496\" height=\"38", "it ends before </mame>: cut short"},
         {"</machine>\n\t<machine name=\"z80\"", "it ends before </mame>: cut short"},
+        {"Two Minute Drill</description>\n", "it ends before </mame>: cut short"},
         {"</mame", "it ends before </mame>: cut short"},
     };
     for (const auto& [cut_after, why] : cuts) {
@@ -181,7 +184,7 @@ TEST(GameList, CutShortAnywhereLeavesOnlyTheError)
             const std::string list_name = named ? "list.xml" : "standard input";
             EXPECT_EQ(r.status, 1) << cut_after;
             EXPECT_EQ(r.out, "") << cut_after;
-            EXPECT_THAT(r.err, testing::MatchesRegex("Invalid game list (.*/)?" + list_name + ": line " + lines(cut) +
+            EXPECT_THAT(r.err, testing::MatchesRegex("Invalid game list (.*/)?" + list_name + ": line " + last_line(cut) +
                                                      ": " + why + "\n"))
                 << cut_after;
         }

@@ -31,6 +31,8 @@ struct ListReader {
     ListedMachine machine;
     bool raster_seen = false;  // some machine so far has a raster screen
     std::optional<std::string> stopped;  // why a handler stopped the parse
+    std::uint64_t bytes = 0;  // read so far
+    bool ends_in_newline = false;  // the last byte read is one
 };
 
 std::string_view attribute(const XML_Char** atts, std::string_view name)
@@ -51,6 +53,7 @@ std::uint32_t whole(std::string_view text)
     return value;
 }
 
+// A positive finite number; 0 for anything else.
 double rate(std::string_view text)
 {
     double value = 0;
@@ -118,18 +121,28 @@ bool ended_early(XML_Error code)
            code == XML_ERROR_UNCLOSED_CDATA_SECTION;
 }
 
+// The line where reading stopped: at the end of a list whose last line is
+// whole, that line rather than the empty one after it.
+std::uint64_t line(const ListReader& r)
+{
+    const std::uint64_t at = XML_GetCurrentLineNumber(r.parser);
+    const XML_Index byte = XML_GetCurrentByteIndex(r.parser);
+    const bool at_end = byte >= 0 && static_cast<std::uint64_t>(byte) == r.bytes;
+    return at_end && r.ends_in_newline && at > 1 ? at - 1 : at;
+}
+
 MachineListError invalid(const ListReader& r, std::string reason)
 {
-    return {MachineListError::Kind::invalid, XML_GetCurrentLineNumber(r.parser), std::move(reason)};
+    return {MachineListError::Kind::invalid, line(r), std::move(reason)};
 }
 
 // Why the parse of the piece ending the list (or of any other) failed.
-MachineListError parse_error(const ListReader& r, bool final, std::uint64_t bytes)
+MachineListError parse_error(const ListReader& r, bool final)
 {
     const XML_Error code = XML_GetErrorCode(r.parser);
     if (code == XML_ERROR_ABORTED && r.stopped)
         return invalid(r, *r.stopped);
-    if (final && bytes == 0)
+    if (final && r.bytes == 0)
         return invalid(r, "it is empty");
     if (final && ended_early(code))
         return invalid(r, r.depth > 0 ? "it ends before </mame>: cut short" : "it ends before its first element");
@@ -154,23 +167,24 @@ std::optional<MachineListError> read_list(int fd, const MachineHandler& on_machi
     r.on_machine = &on_machine;
     XML_SetUserData(r.parser, &r);
     XML_SetElementHandler(r.parser, element_start, element_end);
-    std::uint64_t bytes = 0;
     for (bool final = false; !final;) {
-        void* piece = XML_GetBuffer(r.parser, PIECE);
+        auto* piece = static_cast<char*>(XML_GetBuffer(r.parser, PIECE));
         if (!piece)
-            return MachineListError{MachineListError::Kind::not_read, XML_GetCurrentLineNumber(r.parser),
-                                    std::strerror(ENOMEM)};
+            return MachineListError{MachineListError::Kind::not_read, line(r), std::strerror(ENOMEM)};
         ssize_t n;
         do
             n = read(fd, piece, PIECE);
         while (n < 0 && errno == EINTR);
         if (n < 0)
-            return MachineListError{MachineListError::Kind::not_read,
-                                    bytes > 0 ? XML_GetCurrentLineNumber(r.parser) : 0, std::strerror(errno)};
+            return MachineListError{MachineListError::Kind::not_read, r.bytes > 0 ? line(r) : 0,
+                                    std::strerror(errno)};
         final = n == 0;
-        bytes += static_cast<std::uint64_t>(n);
+        if (n > 0) {
+            r.bytes += static_cast<std::uint64_t>(n);
+            r.ends_in_newline = piece[n - 1] == '\n';
+        }
         if (XML_ParseBuffer(r.parser, static_cast<int>(n), final) != XML_STATUS_OK)
-            return parse_error(r, final, bytes);
+            return parse_error(r, final);
     }
     if (!r.raster_seen)
         return invalid(r, "no machine in it has a raster screen");
