@@ -272,8 +272,14 @@ void check(const std::vector<std::string>& args)
         EXPECT_EQ(read.size() + left_out.size(), expected.size()) << c.option;
         // A mode left out fails the run; the lines printed stay.
         EXPECT_EQ(r.status, left_out.empty() ? 0 : 1) << c.option << ' ' << r.err;
-        // One line on standard error for each, and nothing else there.
+        // One line on standard error for each, and nothing else there but
+        // what the Modeline run says too (a game list's notes and count).
+        std::vector<std::string> own = lines_of(x.err);
         for (const std::string& line : lines_of(r.err)) {
+            if (const auto same = std::find(own.begin(), own.end(), line); same != own.end()) {
+                own.erase(same);
+                continue;
+            }
             const auto named = std::find_if(left_out.begin(), left_out.end(),
                                             [&](const std::string& lead) { return line.rfind(lead, 0) == 0; });
             EXPECT_NE(named, left_out.end()) << c.option << " names what it should not: " << line;
@@ -299,6 +305,13 @@ TEST(DeviceReadBack, InterlacedAndPositiveSyncSizes)
     // a doublescan 320x240.
     check({"/vga", "640x350", "640x480", "1024x768", "320x240"});
     check({"/ntsc", "/c", "/h", "15.734", "640x480", "320x240"});
+}
+
+// Every game of a list: the modes named by the games, one of them
+// interlaced, on a range monitor.
+TEST(DeviceReadBack, AGameList)
+{
+    check({"/arcade_15", "/games", std::string(SOURCE_DIR) + "/tests/tunevid/games/machines.xml"});
 }
 
 TEST(DeviceReadBack, RangeMonitorsAndSuperResolutions)

@@ -17,58 +17,10 @@
 
 namespace {
 
-// MAME's form: its DTD (defaulting runnable, isdevice, ismechanical), then
-// machines of every kind the reader tells apart.
-const std::string list = R"xml(<?xml version="1.0"?>
-<!DOCTYPE mame [
-<!ELEMENT mame (machine+)>
-	<!ATTLIST mame build CDATA #IMPLIED>
-	<!ELEMENT machine (description, display*, device*)>
-		<!ATTLIST machine name CDATA #REQUIRED>
-		<!ATTLIST machine isdevice (yes|no) "no">
-		<!ATTLIST machine ismechanical (yes|no) "no">
-		<!ATTLIST machine runnable (yes|no) "yes">
-	<!ELEMENT display EMPTY>
-		<!ATTLIST display type (raster|vector|lcd|svg|unknown) #REQUIRED>
-		<!ATTLIST display rotate (0|90|180|270) #IMPLIED>
-]>
-<mame build="0.251 (unknown)">
-	<machine name="pacman">
-		<description>Pac-Man (Midway)</description>
-		<display tag="screen" type="raster" rotate="90" width="288" height="224" refresh="60.606061" />
-	</machine>
-	<machine name="fnf">
-		<description>Fast and Furious</description>
-		<display tag="screen" type="raster" rotate="0" width="800" height="600" refresh="60.000000" />
-	</machine>
-	<machine name="netmerc">
-		<description>Sega NetMerc</description>
-		<display tag="lcd" type="lcd" rotate="0" width="121" height="19" refresh="50.000000" />
-		<display tag="screen" type="raster" rotate="0" width="496" height="384" refresh="57.524160" />
-	</machine>
-	<machine name="punchout">
-		<description>Punch-Out!!</description>
-		<display tag="top" type="raster" rotate="0" width="256" height="224" refresh="60.000000" />
-		<display tag="bottom" type="raster" rotate="0" width="256" height="240" refresh="60.000000" />
-	</machine>
-	<machine name="z80" isdevice="yes" runnable="no">
-		<description>Zilog Z80</description>
-	</machine>
-	<machine name="halted" runnable="no">
-		<description>Runs only inside another machine</description>
-		<display tag="screen" type="raster" rotate="0" width="320" height="240" refresh="60" />
-	</machine>
-	<machine name="2mindril" ismechanical="yes">
-		<description>Two Minute Drill</description>
-		<display tag="screen" type="raster" rotate="0" width="320" height="224" refresh="60.000000" />
-	</machine>
-	<machine name="sf2">
-		<description>Street Fighter II: The World Warrior (World 910522)</description>
-		<display tag="screen" type="raster" rotate="0" width="384" height="224" refresh="59.637405" />
-		<device type="cartridge" tag="cart"><display type="raster" width="1" height="1" refresh="1" /></device>
-	</machine>
-</mame>
-)xml";
+// A list in MAME's form, its DTD (defaulting runnable, isdevice,
+// ismechanical) and machines of every kind the reader tells apart; the
+// consumer tests read it too.
+const std::string list = test_support::read_bytes(std::string(SOURCE_DIR) + "/tests/tunevid/games/machines.xml");
 
 // The list in a file, read by name or as standard input.
 struct ListFile {
@@ -110,7 +62,7 @@ TEST(MachineList, HandsOverTheMachinesThatRunWithTheirFirstRasterScreen)
     std::vector<std::string> names;
     for (const ListedMachine& m : machines)
         names.push_back(m.name);
-    EXPECT_THAT(names, testing::ElementsAre("pacman", "fnf", "netmerc", "punchout", "sf2"));
+    EXPECT_THAT(names, testing::ElementsAre("pacman", "100lions", "fnf", "netmerc", "punchout", "sf2"));
 
     const ListedMachine& pacman = machines[0];
     EXPECT_EQ(pacman.raster_screens, 1u);
@@ -120,14 +72,14 @@ TEST(MachineList, HandsOverTheMachinesThatRunWithTheirFirstRasterScreen)
     EXPECT_DOUBLE_EQ(pacman.screen.refresh, 60.606061);
     EXPECT_EQ(pacman.screen.rotate, 90u);
     // The LCD beside it is no raster screen.
-    EXPECT_EQ(machines[2].raster_screens, 1u);
-    EXPECT_EQ(machines[2].screen.height, 384u);
+    EXPECT_EQ(machines[3].raster_screens, 1u);
+    EXPECT_EQ(machines[3].screen.height, 384u);
     // Of two screens the first is given.
-    EXPECT_EQ(machines[3].raster_screens, 2u);
-    EXPECT_EQ(machines[3].screen.height, 224u);
+    EXPECT_EQ(machines[4].raster_screens, 2u);
+    EXPECT_EQ(machines[4].screen.height, 224u);
     // A display of a device inside the machine is not the machine's.
-    EXPECT_EQ(machines[4].raster_screens, 1u);
-    EXPECT_EQ(machines[4].screen.width, 384u);
+    EXPECT_EQ(machines[5].raster_screens, 1u);
+    EXPECT_EQ(machines[5].screen.width, 384u);
 }
 
 TEST(MachineList, ValuesThatAreNoNumbersAreZero)
@@ -192,7 +144,7 @@ TEST(GameList, CutShortAnywhereLeavesOnlyTheError)
     // The whole list is read to its end.
     const Outcome whole = run({"/arcade_15", "/games", "-", "/modeline"}, list);
     EXPECT_EQ(whole.status, 0) << whole.err;
-    EXPECT_THAT(whole.err, testing::EndsWith("\n4 games: 2 modes, 2 not shown, 1 machine without one raster screen\n"));
+    EXPECT_THAT(whole.err, testing::EndsWith("\n5 games: 3 modes, 2 not shown, 1 machine without one raster screen\n"));
 }
 
 TEST(GameList, WhatCannotBeReadIsNamedWithTheSystemsReason)
@@ -221,10 +173,11 @@ TEST(GameList, NotesKeepTheirPlaceAmongTheModes)
     EXPECT_EQ(tunevid_main({"tunevid", "/arcade_15", "/games", "-", "/modeline"}, both, both, false, in), 0);
     close(in);
     EXPECT_THAT(both.str(), testing::MatchesRegex("Modeline \"pacman\" [^\n]*\n"
+                                                  "Modeline \"100lions\" [^\n]*\n"
                                                   "Not shown: fnf: [^\n]*\n"
                                                   "Not shown: netmerc: [^\n]*\n"
                                                   "Modeline \"sf2\" [^\n]*\n"
-                                                  "4 games: [^\n]*\n"));
+                                                  "5 games: [^\n]*\n"));
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ std::vector<TunevidCase> consumer_cases() {
         {"range_pc_31_120", {"/pc_31_120", "320x240@120", "640x480"}},
         {"report_arcade_31", {"/arcade_31"}},
         {"report_d9800", {"/d9800"}},
+        // Every game of a list, its modes named by the games.
+        {"games_arcade_15", {"/arcade_15", "/games", GAME_LIST}},
         // Hostile numbers: what X cannot hold is left out, the rest parsed.
         {"hostile_sizes", {"/vga", "640x480", "2147483640x480", "65535x65535", "800x600", "4x480"}},
         {"hostile_clocks", {"/svga60", "/pmin", "1e-300", "/vmax", "1e300", "320x240", "1920x1440@1e-3"}},
@@ -57,15 +59,18 @@ std::vector<TunevidCase> consumer_cases() {
 namespace {
 
 // What a run may say on standard error besides its output: what it left
-// out, and why. Each line begins with one of these.
+// out, and why. Each line begins with one of these, or is a game list's
+// count.
 constexpr const char* left_out_leads[] = {"Not for X: ", "Not shown: ", "No mode for "};
 
 bool only_left_out(const std::string& err)
 {
+    const std::string count_end = " without one raster screen";
     std::istringstream lines(err);
     for (std::string line; std::getline(lines, line);)
         if (std::none_of(std::begin(left_out_leads), std::end(left_out_leads),
-                         [&](const char* lead) { return line.rfind(lead, 0) == 0; }))
+                         [&](const char* lead) { return line.rfind(lead, 0) == 0; }) &&
+            !line.ends_with(count_end))
             return false;
     return true;
 }
