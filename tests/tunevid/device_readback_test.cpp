@@ -2,10 +2,11 @@
 // consumer reads its file, against the same command line's Modeline
 // entries: the Pi's config.txt and RetroArch's retroarch.cfg (the 17
 // numbers, the frame rebuilt as RetroArch's KMS driver rebuilds it) and
-// MiSTer.ini (the eleven video_mode values).
+// MiSTer.ini (video_mode's nine values and its polarity flags).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -91,7 +92,7 @@ std::map<std::string, Mode> modelines(const std::string& text)
 
 // strtol over blank-separated integers, as both readers take them; empty
 // unless exactly count of them fill the text.
-std::vector<long> integers(const std::string& text, char separator, std::size_t count)
+std::vector<long> integers(const std::string& text, std::size_t count)
 {
     std::vector<long> values;
     const char* p = text.c_str();
@@ -104,10 +105,6 @@ std::vector<long> integers(const std::string& text, char separator, std::size_t 
             return {};
         values.push_back(value);
         p = end;
-        if (separator != ' ' && *p == separator)
-            ++p;
-        else if (separator != ' ' && *p)
-            return {};
     }
     return values.size() == count ? values : std::vector<long>{};
 }
@@ -137,12 +134,42 @@ std::optional<Mode> from_pi_numbers(const std::vector<long>& n)
     return m;
 }
 
-// video_mode=hact,hfp,hs,hbp,vact,vfp,vs,vbp,kHz,hpol,vpol.
-std::optional<Mode> from_mister(const std::vector<long>& n)
+// video_mode=hact,hfp,hs,hbp,vact,vfp,vs,vbp,kHz[,flags] as MiSTer reads
+// it: the leading comma-separated tokens that are whole numbers (strtoul,
+// any base), nine of them, then flags, +hsync, -hsync, +vsync or -vsync in
+// any case, the polarities 0 (negative) unless a flag sets them.
+std::optional<Mode> read_mister(const std::string& line)
 {
-    if (n.size() != 11)
+    const std::string head = "video_mode=";
+    if (line.rfind(head, 0) != 0)
+        return std::nullopt;
+    std::vector<std::string> tokens;
+    std::istringstream in(line.substr(head.size()));
+    for (std::string token; std::getline(in, token, ',');)
+        tokens.push_back(token);
+    std::vector<long> n;
+    std::size_t i = 0;
+    for (; i < tokens.size(); ++i) {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(tokens[i].c_str(), &end, 0);
+        if (tokens[i].empty() || *end)
+            break;
+        n.push_back(static_cast<long>(value));
+    }
+    if (n.size() != 9)
         return std::nullopt;
     Mode m;
+    for (; i < tokens.size(); ++i) {
+        std::string flag = tokens[i];
+        for (char& c : flag)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (flag == "+hsync" || flag == "-hsync")
+            m.hsync_positive = flag[0] == '+';
+        else if (flag == "+vsync" || flag == "-vsync")
+            m.vsync_positive = flag[0] == '+';
+        else
+            return std::nullopt;
+    }
     m.h[0] = n[0];
     m.h[1] = m.h[0] + n[1];
     m.h[2] = m.h[1] + n[2];
@@ -152,8 +179,6 @@ std::optional<Mode> from_mister(const std::vector<long>& n)
     m.v[2] = m.v[1] + n[6];
     m.v[3] = m.v[2] + n[7];
     m.clock = static_cast<double>(n[8]);
-    m.hsync_positive = n[9] == 1;
-    m.vsync_positive = n[10] == 1;
     return m;
 }
 
@@ -172,7 +197,7 @@ std::optional<Mode> read_config_txt(const std::string& line, const char* key)
     const std::string head = std::string(key) + "=";
     if (line.rfind(head, 0) != 0)
         return std::nullopt;
-    return from_pi_numbers(integers(line.substr(head.size()), ' ', 17));
+    return from_pi_numbers(integers(line.substr(head.size()), 17));
 }
 
 // retroarch.cfg: KEY = "VALUE".
@@ -181,15 +206,7 @@ std::optional<Mode> read_retroarch(const std::string& line)
     const auto eq = line.find(" = \"");
     if (line.substr(0, eq) != "crt_switch_timings" || line.back() != '"')
         return std::nullopt;
-    return from_pi_numbers(integers(line.substr(eq + 4, line.size() - eq - 5), ' ', 17));
-}
-
-std::optional<Mode> read_mister(const std::string& line)
-{
-    const std::string head = "video_mode=";
-    if (line.rfind(head, 0) != 0)
-        return std::nullopt;
-    return from_mister(integers(line.substr(head.size()), ',', 11));
+    return from_pi_numbers(integers(line.substr(eq + 4, line.size() - eq - 5), 17));
 }
 
 const Consumer consumers[] = {
@@ -233,18 +250,41 @@ void expect_same_mode(const Consumer& c, const std::string& name, const Mode& x,
     }
 }
 
-// Every mode line read back is its Modeline's mode; every Modeline entry is
-// either read back or named on standard error as a scan the consumer has no
-// flag for, which ends the run with status 1; every other line is blank or a
-// comment of the consumer's file.
+// What a consumer with no doublescan flag is given for a doublescan
+// Modeline entry: the same signal, its lines drawn twice.
+Mode drawn_twice(Mode m)
+{
+    for (long& x : m.v)
+        x *= 2;
+    m.doublescan = false;
+    return m;
+}
+
+// Every mode line read back is its Modeline's mode (a doublescan one as
+// NAME_x2 with its lines drawn twice, and a note that says so); every
+// Modeline entry is read back or named on standard error as a scan the
+// consumer has no flag for, which ends the run with status 1; every other
+// line is blank or a comment of the consumer's file.
 void check(const std::vector<std::string>& args)
 {
     SCOPED_TRACE(testing::PrintToString(args));
     const Run x = run(args, "modeline");
     ASSERT_EQ(x.status, 0) << x.err;
-    const std::map<std::string, Mode> expected = modelines(x.out);
-    ASSERT_FALSE(expected.empty());
+    const std::map<std::string, Mode> modes = modelines(x.out);
+    ASSERT_FALSE(modes.empty());
     for (const Consumer& c : consumers) {
+        std::map<std::string, Mode> expected;
+        std::vector<std::string> notes, left_out;  // left_out: the leads of the lines
+        for (const auto& [n, m] : modes)
+            if (m.interlaced && !c.interlace) {
+                left_out.push_back(std::string(c.lead) + ": " + n + ": interlaced, which ");
+            } else if (m.doublescan) {
+                expected[n + "_x2"] = drawn_twice(m);
+                notes.push_back(n + ": written as " + std::to_string(m.h[0]) + "x" + std::to_string(2 * m.v[0]) +
+                                ", each line drawn twice");
+            } else {
+                expected[n] = m;
+            }
         const Run r = run(args, c.option);
         std::map<std::string, Mode> read;
         std::string name;  // from the comment before a mode line
@@ -261,26 +301,26 @@ void check(const std::vector<std::string>& args)
             read[name] = *mode;
             expect_same_mode(c, name, expected.at(name), *mode);
         }
-        std::vector<std::string> left_out;
         for (const auto& [n, m] : expected)
-            if (m.doublescan)
-                left_out.push_back(std::string(c.lead) + ": " + n + ": doublescan, which ");
-            else if (m.interlaced && !c.interlace)
-                left_out.push_back(std::string(c.lead) + ": " + n + ": interlaced, which ");
-            else
-                EXPECT_TRUE(read.count(n)) << c.option << " leaves out " << n;
-        EXPECT_EQ(read.size() + left_out.size(), expected.size()) << c.option;
-        // A mode left out fails the run; the lines printed stay.
+            EXPECT_TRUE(read.count(n)) << c.option << " leaves out " << n;
+        EXPECT_EQ(read.size(), expected.size()) << c.option;
+        // A mode left out fails the run; the lines printed stay. A mode
+        // drawn twice is a note.
         EXPECT_EQ(r.status, left_out.empty() ? 0 : 1) << c.option << ' ' << r.err;
         // One line on standard error for each, and nothing else there.
         for (const std::string& line : lines_of(r.err)) {
+            const auto noted = std::find(notes.begin(), notes.end(), line);
             const auto named = std::find_if(left_out.begin(), left_out.end(),
                                             [&](const std::string& lead) { return line.rfind(lead, 0) == 0; });
-            EXPECT_NE(named, left_out.end()) << c.option << " names what it should not: " << line;
-            if (named != left_out.end())
+            EXPECT_TRUE(noted != notes.end() || named != left_out.end())
+                << c.option << " names what it should not: " << line;
+            if (noted != notes.end())
+                notes.erase(noted);
+            else if (named != left_out.end())
                 left_out.erase(named);
         }
         EXPECT_TRUE(left_out.empty()) << c.option << " does not name " << testing::PrintToString(left_out);
+        EXPECT_TRUE(notes.empty()) << c.option << " does not note " << testing::PrintToString(notes);
     }
 }
 

@@ -102,9 +102,9 @@ TEST(DeviceSyntax, EachStatesTheModesInItsOwnLines)
          ""},
         {"mister",
          "; m_640x480: H 31468.8 [Hz], V 59.9405 [Hz]\n"
-         "video_mode=640,16,96,48,480,10,2,33,25175,0,0\n"
+         "video_mode=640,16,96,48,480,10,2,33,25175,-hsync,-vsync\n"
          "; m_640x350: H 31468.8 [Hz], V 70.0863 [Hz]\n"
-         "video_mode=640,16,96,48,350,37,2,60,25175,1,0\n",
+         "video_mode=640,16,96,48,350,37,2,60,25175,+hsync,-vsync\n",
          "Not for MiSTer: m_720x576: interlaced, which MiSTer.ini has no flag for\n"},
     };
     for (const auto& row : table) {
@@ -221,13 +221,8 @@ TEST(DeviceSyntax, LeavesOutAndNamesWhatItsReaderCannotTake)
         {"hdmi_timings", {2147483647.4, 640, 656, 752, 800, 480, 490, 492, 525}, {}, ""},
         {"hdmi_timings", {2147483648.0, 640, 656, 752, 800, 480, 490, 492, 525}, {},
          "Not for the Pi: m_640x480: the clock is past the 2147483647 Hz of the readers' 32-bit integers\n"},
-        {"dpi_timings", vga, {false, true},
-         "Not for the Pi: m_640x480: doublescan, which config.txt has no flag for\n"},
-        {"retroarch", vga, {false, true},
-         "Not for RetroArch: m_640x480: doublescan, which retroarch.cfg has no flag for\n"},
         {"retroarch", {25175000, 640, 656, 752, 800, 480, 490, 480, 525}, {},
          "Not for RetroArch: m_640x480: the vertical sync is negative (-10)\n"},
-        {"mister", vga, {false, true}, "Not for MiSTer: m_640x480: doublescan, which MiSTer.ini has no flag for\n"},
         {"mister", wide, {}, "Not for MiSTer: m_4096x480: width 4096 is past MiSTer's 12 bits\n"},
         {"mister", {25175000, 640, 656, 4752, 4800, 480, 490, 492, 525}, {},
          "Not for MiSTer: m_640x480: horizontal sync 4096 is past MiSTer's 12 bits\n"},
@@ -250,6 +245,73 @@ TEST(DeviceSyntax, LeavesOutAndNamesWhatItsReaderCannotTake)
         EXPECT_EQ(w.failed, *row.err != 0) << row.option << ' ' << row.err;
         EXPECT_EQ(w.out.empty(), *row.err != 0) << row.option << ' ' << w.out;
     }
+}
+
+// None of these readers has a doublescan flag: the line goes to it as the
+// same signal with every vertical value doubled, under a name that says
+// so, with a note that does not fail the run. What the doubled line is past
+// is named as for any line.
+TEST(DeviceSyntax, DoublescanGoesOutWithItsLinesDrawnTwice)
+{
+    const ModeTiming ds_240{12587500, 320, 328, 376, 400, 240, 245, 246, 262};
+    const ModeTiming tall{12587500, 320, 328, 376, 400, 30000, 30005, 30006, 32768};
+    const char* const note = "m_320x240: written as 320x480, each line drawn twice\n";
+    const struct {
+        const char* option;
+        ModeTiming timing;
+        const char* out;
+        const char* err;
+        bool failed;
+    } table[] = {
+        {"hdmi_timings", ds_240,
+         "# m_320x240_x2: H 31468.8 [Hz], V 60.0549 [Hz]\n"
+         "hdmi_timings=320 1 8 48 24 480 1 10 2 32 0 0 0 60 0 12587500 4\n",
+         note, false},
+        {"dpi_timings", ds_240,
+         "# m_320x240_x2: H 31468.8 [Hz], V 60.0549 [Hz]\n"
+         "dpi_timings=320 1 8 48 24 480 1 10 2 32 0 0 0 60 0 12587500 4\n",
+         note, false},
+        {"retroarch", ds_240,
+         "# m_320x240_x2: H 31468.8 [Hz], V 60.0549 [Hz]\n"
+         "crt_switch_timings = \"320 1 8 48 24 480 1 10 2 32 0 0 0 60 0 12587500 4\"\n",
+         note, false},
+        {"mister", ds_240,
+         "; m_320x240_x2: H 31468.8 [Hz], V 60.0549 [Hz]\n"
+         "video_mode=320,8,48,24,480,10,2,32,12588,-hsync,-vsync\n",
+         note, false},
+        // 65536 lines once doubled.
+        {"hdmi_timings", tall, "",
+         "Not for the Pi: m_320x30000_x2: vertical total 65536 is past a kernel mode's 16 bits\n", true},
+        {"mister", tall, "", "Not for MiSTer: m_320x30000_x2: height 60000 is past MiSTer's 12 bits\n", true},
+    };
+    for (const auto& row : table) {
+        const Written w = write(row.option, row.timing, {false, true});
+        EXPECT_EQ(w.out, row.out) << row.option;
+        EXPECT_EQ(w.err, row.err) << row.option;
+        EXPECT_EQ(w.failed, row.failed) << row.option;
+    }
+}
+
+// The doubled line's name is checked as every name is, and the doublescan
+// line keeps its own: a later line of that name is a repeat.
+TEST(DeviceSyntax, ALineDrawnTwiceIsNamedOnce)
+{
+    const ModeTiming ds_240{12587500, 320, 328, 376, 400, 240, 245, 246, 262};
+    const auto doublescan = scan_line(ds_240, false, true, SyncRule::negative);
+    const auto progressive = scan_line(vga, false, false, SyncRule::negative);
+    ASSERT_TRUE(doublescan && progressive);
+    std::ostringstream out, err;
+    ModeWriter writer(out, err, syntax("mister"));
+    writer.write_named(ModeLine{*progressive, "m_320x240_x2", " vbeline(0 "});
+    writer.write(KIND_VBE, "m", *doublescan);  // m_320x240, drawn twice: m_320x240_x2 again
+    writer.write_named(ModeLine{*progressive, "m_320x240", " vbeline(0 "});
+    writer.write(KIND_VBE, "n", *doublescan);
+    EXPECT_EQ(out.str(), "; m_320x240_x2: H 31468.8 [Hz], V 59.9405 [Hz]\n"
+                         "video_mode=640,16,96,48,480,10,2,33,25175,-hsync,-vsync\n"
+                         "; n_320x240_x2: H 31468.8 [Hz], V 60.0549 [Hz]\n"
+                         "video_mode=320,8,48,24,480,10,2,32,12588,-hsync,-vsync\n");
+    EXPECT_EQ(err.str(), "n_320x240: written as 320x480, each line drawn twice\n");
+    EXPECT_FALSE(writer.failed());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The output object of a run: names every line, prints each name at most
-// once, numbers the lines of a numbered syntax, and states them in the run's
-// syntax, or collects them for a syntax that writes all of them at the end.
+// once, numbers the lines it prints, and states them in the run's syntax
+// (a doublescan line with its lines drawn twice where the syntax's reader
+// has no flag for it), or collects them for a syntax that writes all of
+// them at the end.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +48,9 @@ public:
     std::ostream& out() const { return *out_; }
 
 private:
+    // A line the syntax cannot state, named with why.
+    void leave_out(const std::string& name, const std::string& why);
+
     std::ostream* out_;
     std::ostream* err_;
     const LineSyntax* syntax_;
