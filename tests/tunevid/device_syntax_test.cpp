@@ -1,5 +1,6 @@
 // The device syntaxes on lines made to show their edges: the Raspberry Pi's
-// 17 timing numbers (config.txt, retroarch.cfg) and MiSTer's video_mode.
+// 17 timing numbers (config.txt, retroarch.cfg) and DPI overlay lines, and
+// MiSTer's video_mode.
 // What their readers make of whole command lines is device_readback_test.
 #include <gtest/gtest.h>
 
@@ -92,6 +93,18 @@ TEST(DeviceSyntax, EachStatesTheModesInItsOwnLines)
          "# m_720x576: H 15625 [Hz], V 50 [Hz], interlaced\n"
          "dpi_timings=720 1 24 64 80 576 1 3 3 18 0 0 0 50 1 13875000 4\n",
          ""},
+        // The overlay is loaded once: the lines after the first mode's are
+        // commented out.
+        {"dpi_overlay",
+         "# m_640x480: H 31468.8 [Hz], V 59.9405 [Hz]\n"
+         "dtoverlay=vc4-kms-dpi-generic,hactive=640,hfp=16,hsync=96,hbp=48\n"
+         "dtparam=vactive=480,vfp=10,vsync=2,vbp=33\n"
+         "dtparam=clock-frequency=25175000,hsync-invert,vsync-invert\n"
+         "# m_640x350: H 31468.8 [Hz], V 70.0863 [Hz]\n"
+         "#dtoverlay=vc4-kms-dpi-generic,hactive=640,hfp=16,hsync=96,hbp=48\n"
+         "#dtparam=vactive=350,vfp=37,vsync=2,vbp=60\n"
+         "#dtparam=clock-frequency=25175000,vsync-invert\n",
+         "Not for the Pi: m_720x576: interlaced, which the kernel's DPI driver refuses\n"},
         {"retroarch",
          "# m_640x480: H 31468.8 [Hz], V 59.9405 [Hz]\n"
          "crt_switch_timings = \"640 1 16 96 48 480 1 10 2 33 0 0 0 60 0 25175000 1\"\n"
@@ -224,6 +237,15 @@ TEST(DeviceSyntax, LeavesOutAndNamesWhatItsReaderCannotTake)
         {"retroarch", {25175000, 640, 656, 752, 800, 480, 490, 480, 525}, {},
          "Not for RetroArch: m_640x480: the vertical sync is negative (-10)\n"},
         {"mister", wide, {}, "Not for MiSTer: m_4096x480: width 4096 is past MiSTer's 12 bits\n"},
+        {"dpi_overlay", {25175000, 640, 656, 752, 800, 480, 479, 492, 525}, {},
+         "Not for the Pi: m_640x480: the vertical front porch is negative (-1)\n"},
+        {"dpi_overlay", {25175000, 640, 656, 752, 800, 480, 490, 492, 65536}, {},
+         "Not for the Pi: m_640x480: vertical total 65536 is past a kernel mode's 16 bits\n"},
+        {"dpi_overlay", {999.4, 640, 656, 752, 800, 480, 490, 492, 525}, {},
+         "Not for the Pi: m_640x480: the clock is below the 1 kHz a kernel mode counts in\n"},
+        {"dpi_overlay", {4294967295.4, 640, 656, 752, 800, 480, 490, 492, 525}, {}, ""},
+        {"dpi_overlay", {4294967295.5, 640, 656, 752, 800, 480, 490, 492, 525}, {},
+         "Not for the Pi: m_640x480: the clock is past the 4294967295 Hz of a device tree cell\n"},
         {"mister", {25175000, 640, 656, 4752, 4800, 480, 490, 492, 525}, {},
          "Not for MiSTer: m_640x480: horizontal sync 4096 is past MiSTer's 12 bits\n"},
         {"mister", {25175000, 640, 656, 752, 4847, 480, 490, 492, 525}, {}, ""},
@@ -290,6 +312,24 @@ TEST(DeviceSyntax, DoublescanGoesOutWithItsLinesDrawnTwice)
         EXPECT_EQ(w.err, row.err) << row.option;
         EXPECT_EQ(w.failed, row.failed) << row.option;
     }
+}
+
+// config.txt takes a device tree line of under 80 characters: so are the
+// longest the overlay's fields allow, commented out or not.
+TEST(DeviceSyntax, DpiOverlayLinesStayUnder80Characters)
+{
+    const ModeTiming widest{4294967295.0, 10000, 20000, 30000, 40000, 10000, 20000, 30000, 40000};
+    ModeTiming next = widest;
+    next.v_display = 10001;  // a name of its own
+    const Written w = write("dpi_overlay", {{widest, {}}, {next, {}}});
+    ASSERT_EQ(w.err, "");
+    std::istringstream lines(w.out);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+        if (line.rfind("# ", 0) != 0) {
+            EXPECT_LT(line.size(), 80u) << line;
+        }
+    EXPECT_EQ(count, 8);
 }
 
 // The doubled line's name is checked as every name is, and the doublescan

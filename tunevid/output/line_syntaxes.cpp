@@ -2,6 +2,7 @@
 // functions it names.
 #include <array>
 
+#include "output/dpi_overlay_syntax.h"
 #include "output/edid_syntax.h"
 #include "output/line_syntax.h"
 #include "output/mister_syntax.h"
@@ -35,6 +36,13 @@ constexpr std::array table = {
                .help = "Print config.txt dpi_timings lines (Raspberry Pi, DPI: VGA and SCART adapters)",
                .write = write_dpi_timings,
                .refuse = refuse_for_pi_numbers,
+               .left_out_lead = "Not for the Pi",
+               .left_out_fails = true,
+               .doublescan_drawn_twice = true},
+    LineSyntax{.option = "dpi_overlay",
+               .help = "Print config.txt vc4-kms-dpi-generic overlay lines (Raspberry Pi OS with KMS, DPI)",
+               .write = write_dpi_overlay,
+               .refuse = refuse_for_dpi_overlay,
                .left_out_lead = "Not for the Pi",
                .left_out_fails = true,
                .doublescan_drawn_twice = true},
