@@ -14,6 +14,7 @@
 
 #include "output/edid_block.h"
 #include "output/mode_line.h"
+#include "timing/scan_bounds.h"
 
 enum class ReportHeader : std::uint8_t {
     plain,     // "# " lines
@@ -28,13 +29,23 @@ struct SyntaxEnd {
     std::optional<std::string> error;
 };
 
-// A syntax whose lines can add their modes to an output the user names
-// (/output NAME): what is written before the first line, each line, and
-// after the last one (first: the first line written).
+// The X output a run's lines are for (/output NAME), and what a script for
+// it is told of the monitor there: its name, which its modes' names begin
+// with, and its hard bounds, one for each of its ranges (none for a monitor
+// without them).
+struct OutputMonitor {
+    std::string output;  // empty: none named
+    std::string name;
+    std::vector<ScanBounds> ranges;
+};
+
+// A syntax whose lines can be written for an output the user names: what
+// is written before the first line, each line, and after the last one
+// (written: every line written, in order; never empty).
 struct OutputScript {
-    void (*start)(std::ostream& out, std::string_view output);
+    void (*start)(std::ostream& out, const OutputMonitor& monitor);
     void (*line)(std::ostream& out, const ModeLine& line);
-    void (*end)(std::ostream& out, std::string_view output, const ModeLine& first);
+    void (*end)(std::ostream& out, const OutputMonitor& monitor, const std::vector<ModeLine>& written);
 };
 
 struct LineSyntax {

@@ -7,6 +7,7 @@
 #include "output/line_syntax.h"
 #include "output/mister_syntax.h"
 #include "output/pi_timings_syntax.h"
+#include "output/x_monitor_section.h"
 #include "output/x_syntax.h"
 
 namespace {
@@ -17,7 +18,8 @@ constexpr std::array table = {
                .write = write_modeline,
                .refuse = refuse_for_x,
                .left_out_lead = "Not for X",
-               .left_out_fails = true},
+               .left_out_fails = true,
+               .output_script = &MONITOR_SECTION_SCRIPT},
     LineSyntax{.option = "xrandr",
                .help = "Print xrandr --newmode commands",
                .write = write_xrandr,

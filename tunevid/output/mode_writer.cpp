@@ -38,11 +38,10 @@ void ModeWriter::write_named(ModeLine named)
     if (drawn_twice)
         note(*drawn_twice);
     if (script_) {
-        if (!first_) {
+        if (script_lines_.empty())
             script_->start(*out_, output_);
-            first_ = named;
-        }
         script_->line(*out_, named);
+        script_lines_.push_back(std::move(named));
         return;
     }
     if (!syntax_->write) {
@@ -75,8 +74,8 @@ void ModeWriter::fail(const std::string& message)
 
 std::optional<std::string> ModeWriter::finish(const EdidMonitor& monitor)
 {
-    if (first_)
-        script_->end(*out_, output_, *first_);
+    if (!script_lines_.empty())
+        script_->end(*out_, output_, script_lines_);
     if (!syntax_->end)
         return std::nullopt;
     const SyntaxEnd end = syntax_->end(*out_, collected_, refused_, monitor);

@@ -21,11 +21,11 @@ class ModeWriter {
 public:
     // Lines go to out; the lines that name what was left out go to err, each
     // after out is flushed, so that a terminal shows them where they belong.
-    // With an output (one the syntax can name), the lines are the steps of
-    // the syntax's script for it.
-    ModeWriter(std::ostream& out, std::ostream& err, const LineSyntax& syntax, std::string output = {})
+    // With an output named (one the syntax can write for), the lines are the
+    // steps of the syntax's script for it.
+    ModeWriter(std::ostream& out, std::ostream& err, const LineSyntax& syntax, OutputMonitor output = {})
         : out_(&out), err_(&err), syntax_(&syntax), output_(std::move(output)),
-          script_(output_.empty() ? nullptr : syntax.output_script)
+          script_(output_.output.empty() ? nullptr : syntax.output_script)
     {
     }
 
@@ -54,9 +54,9 @@ private:
     std::ostream* out_;
     std::ostream* err_;
     const LineSyntax* syntax_;
-    std::string output_;
+    OutputMonitor output_;
     const OutputScript* script_;
-    std::optional<ModeLine> first_;  // the first line a script wrote
+    std::vector<ModeLine> script_lines_;  // the lines a script wrote
     std::int32_t count_ = 0;
     std::set<std::string> names_;
     std::vector<ModeLine> collected_;
