@@ -301,6 +301,9 @@ TEST(DeviceSyntax, DoublescanGoesOutWithItsLinesDrawnTwice)
          "; m_320x240_x2: H 31468.8 [Hz], V 60.0549 [Hz]\n"
          "video_mode=320,8,48,24,480,10,2,32,12588,-hsync,-vsync\n",
          note, false},
+        // A total past what 32 bits count once doubled.
+        {"dpi_timings", {12587500, 320, 328, 376, 400, 240, 245, 246, 3000000000u}, "",
+         "Not for the Pi: m_320x240: twice its lines are past what 32 bits count\n", true},
         // 65536 lines once doubled.
         {"hdmi_timings", tall, "",
          "Not for the Pi: m_320x30000_x2: vertical total 65536 is past a kernel mode's 16 bits\n", true},
