@@ -26,7 +26,8 @@ if [ -f "$root/.package" ] && [ "$(cat "$root/.package")" = "$stamp" ]; then
   exit 0
 fi
 
-rm -rf "$dir"
+# The new tree is made beside the old one, which stays until it is done.
+rm -rf "$dir/download" "$dir/unpacked"
 mkdir -p "$dir/download"
 # Run as root, apt would hand the download to its own user, who may not
 # write here.
@@ -37,6 +38,6 @@ dpkg-deb -x "$dir/download/"*.deb "$dir/unpacked"
 depmod=$(command -v depmod || echo /sbin/depmod)
 "$depmod" -b "$dir/unpacked" "$release"
 echo "$stamp" > "$dir/unpacked/.package"
+rm -rf "$root" "$dir/download"
 mv "$dir/unpacked" "$root"
-rm -rf "$dir/download"
 echo "$root"

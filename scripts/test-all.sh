@@ -42,10 +42,10 @@ fi
 # The kernel the QEMU kernel tests boot: Debian's image package, fetched and
 # unpacked into build/test-kernel once per version, for both builds.  Where it
 # cannot be had, they take the newest kernel installed here, if any.
-kernel_flags=()
 if kernel_root=$(scripts/fetch-test-kernel.sh build/test-kernel); then
-  kernel_flags=("-DKERNEL_TEST_ROOT=$PWD/$kernel_root")
+  kernel_root=$PWD/$kernel_root
 else
+  kernel_root=
   echo "no kernel package fetched: the kernel tests look for an installed kernel" >&2
 fi
 
@@ -63,7 +63,7 @@ cmake --build build/windows --target tunevid -j "$jobs"
 
 for variant in release sanitize; do
   flags=(-DREQUIRE_TEST_TOOLS=ON "-DWEB_PAGE_DIR=$PWD/build/web/web"
-         "-DWINDOWS_TUNEVID_EXE=$PWD/build/windows/bin/tunevid.exe" "${kernel_flags[@]}")
+         "-DWINDOWS_TUNEVID_EXE=$PWD/build/windows/bin/tunevid.exe" "-DKERNEL_TEST_ROOT=$kernel_root")
   if [ "$variant" = sanitize ]; then
     flags+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON)
   else

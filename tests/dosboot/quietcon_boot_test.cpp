@@ -57,6 +57,7 @@ class QuietconBoot : public testing::Test {
     directory.reset();
   }
   void SetUp() override {
+    if (!pc) GTEST_FAIL() << "no boot floppy: the suite's set-up failed";
     if (!pc->start_failure().empty()) GTEST_SKIP() << pc->start_failure();
   }
 

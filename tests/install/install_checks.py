@@ -323,7 +323,8 @@ def dos_images_other_compiler(args, pieces):
 
 # The cache entries that choose what a build makes of the source; a second
 # build configured with them makes the same files.
-BUILD_CHOICES = ["CMAKE_BUILD_TYPE", "SANITIZE", "CMAKE_C_COMPILER", "CMAKE_CXX_COMPILER", "DOS_IMAGE_CXX"]
+BUILD_CHOICES = ["CMAKE_BUILD_TYPE", "SANITIZE", "CMAKE_C_COMPILER", "CMAKE_CXX_COMPILER", "DOS_IMAGE_CXX",
+                 "CMAKE_C_FLAGS", "CMAKE_CXX_FLAGS", "CMAKE_EXE_LINKER_FLAGS"]
 
 
 def cache_entries(build):
