@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "qemu_pc.h"
@@ -64,7 +66,7 @@ class QuietconBoot : public testing::Test {
   // Brings the guest to `step`: a key for each step after the one it is
   // at; the step's line on the serial port ("" when it did not come).
   static std::string reach(const std::string& step) {
-    for (;; ++reached) {
+    for (; reached < std::size(STEPS); ++reached) {
       const std::string at = STEPS[reached];
       const std::optional<std::string> line = pc->wait_for_line("quietcon-boot: " + at, STEP_TIMEOUT);
       if (!line) {
@@ -78,6 +80,8 @@ class QuietconBoot : public testing::Test {
         return "";
       }
     }
+    ADD_FAILURE() << "no step " << step << " after the last one";
+    return "";
   }
 
   static ScreenDump dump() {
