@@ -21,7 +21,7 @@ struct CommandLine {
     bool horz_set = false;
     bool vert_set = false;
     bool help = false;  // --help, /? or a last -h: the help text, nothing else
-    std::string output;  // /output: the X output the modes go to; empty for none
+    std::string output;  // /output: the X output the modes are for; empty for none
     // /games: the MAME machine list whose games are the sizes ("-":
     // standard input); /horizontal: its vertical games turned as the
     // emulator turns their pictures.

@@ -57,12 +57,14 @@ SizeOutcome solve_size(ModeWriter& writer, const Monitor& monitor, const Display
         const SizeSolution s = solve_for_size(copy, size.width, size.height);
         if (!s.mode)
             return {.why = size_failure(s)};
-        written = write_solved(writer, sized, KIND_VBE, *s.mode, suffix);
+        written = write_solved(writer, sized, KIND_VBE, *s.mode, copy.h_step, suffix);
     }
-    if (written.inside == 0 && !written.outside.empty())
+    // A size whose lines are all outside is refused as one; beside a line the
+    // geometry refused, the lines outside are noted each.
+    if (written.inside == 0 && written.refused == 0 && !written.outside.empty())
         return {.why = outside_reason(written.outside.front(), *sized.limits.hard)};
     note_outside(writer, sized, KIND_VBE, written, suffix);
-    return {.shown = written.inside > 0};
+    return {.shown = written.inside > 0 || written.refused > 0};
 }
 
 std::optional<std::string> explicit_size_run(ModeWriter& writer, const Monitor& monitor,

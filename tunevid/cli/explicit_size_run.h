@@ -16,7 +16,9 @@ std::optional<std::string> explicit_size_run(ModeWriter& writer, const Monitor& 
 
 // What one size came to.
 struct SizeOutcome {
-    bool shown = false;                   // a line of it was written (or had been, under its name)
+    // A line of it inside the monitor's bounds: written (or written before,
+    // under its name), or named by the geometry that cannot take it.
+    bool shown = false;
     std::optional<std::string> why = {};  // why the monitor cannot show it
 };
 

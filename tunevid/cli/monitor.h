@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "timing/geometry.h"
 #include "timing/mode_request.h"
 #include "timing/monitor_range.h"
 #include "timing/scan_limits.h"
@@ -31,6 +32,12 @@ struct Monitor {
     // the same rates. Then the lowest pixel clock chooses the width and no
     // longer doubles anything.
     std::optional<std::uint32_t> super_width;
+    // /shift and /hsize: applied to every solved line before any syntax.
+    Geometry geometry;
+    // Their values as given, for the comment after the rates; empty when
+    // not given.
+    std::string shift_text;  // "16,-2"
+    std::string hsize_text;  // "1.03"
 };
 
 // Whether no mode outside the monitor's bounds may be printed: a range
@@ -51,3 +58,7 @@ Monitor with_hard_limits(const Monitor& monitor);
 
 // A range's bounds narrowed by the limit options.
 ScanBounds range_bounds(const Monitor& monitor, const MonitorRange& range);
+
+// The hard bounds of a monitor that has them: each range's, narrowed, or
+// the limit bounds of a monitor with a highest line rate. None otherwise.
+std::vector<ScanBounds> hard_bounds(const Monitor& monitor);

@@ -11,6 +11,7 @@
 #include "cli/games_run.h"
 #include "cli/held_output.h"
 #include "cli/help.h"
+#include "cli/monitor.h"
 #include "cli/usage.h"
 #include "output/mode_writer.h"
 
@@ -77,7 +78,8 @@ int tunevid_main(const std::vector<std::string>& args, std::ostream& out, std::o
     // end leaves nothing but the error: its output waits.
     HeldOutput held;
     const bool hold = command_line.games.has_value();
-    ModeWriter writer(hold ? held.out() : out, hold ? held.err() : err, *command_line.syntax, command_line.output);
+    ModeWriter writer(hold ? held.out() : out, hold ? held.err() : err, *command_line.syntax,
+                      OutputMonitor{command_line.output, command_line.monitor.prefix, hard_bounds(command_line.monitor)});
     errno = 0;
     if (!error && command_line.help) {
         write_help(out);
