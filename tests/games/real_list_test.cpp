@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <map>
@@ -84,9 +85,12 @@ private:
             r.rasters_.clear();
             r.name_ = value(atts, "name");
         } else if (r.depth_ == 3 && r.counted_ && element == "display" && value(atts, "type") == "raster") {
-            r.rasters_.push_back({r.name_, static_cast<std::uint32_t>(std::stoul(value(atts, "width"))),
-                                  static_cast<std::uint32_t>(std::stoul(value(atts, "height"))),
-                                  std::stod(value(atts, "refresh"))});
+            // Nothing may throw through expat's C frames: a value that is no
+            // number reads as 0.
+            r.rasters_.push_back({r.name_,
+                                  static_cast<std::uint32_t>(std::strtoul(value(atts, "width").c_str(), nullptr, 10)),
+                                  static_cast<std::uint32_t>(std::strtoul(value(atts, "height").c_str(), nullptr, 10)),
+                                  std::strtod(value(atts, "refresh").c_str(), nullptr)});
         }
     }
 
