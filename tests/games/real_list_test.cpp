@@ -427,6 +427,28 @@ TEST_F(RealListTest, EveryGameTheArcadeRangeHoldsAsItIsIsShown)
                                                         " the arcade range holds as they are shown");
 }
 
+// MAME's list of one game, on standard input as from a pipe: that game's
+// line of the whole list, and its count.
+TEST_F(RealListTest, OneGamesListOnStandardInputIsThatGamesLine)
+{
+    const test_support::TempDir dir;
+    const std::vector<std::string> listxml{MAME_EXECUTABLE, "-listxml", "pacman"};
+    FILE* out = std::fopen((dir / "pacman.xml").c_str(), "wb");
+    const ChildResult mame = test_support::run_child(listxml, {.out_fd = fileno(out), .timeout = std::chrono::seconds(60)});
+    std::fclose(out);
+    ASSERT_EQ(mame.status, 0) << test_support::describe(listxml, mame);
+    const std::vector<std::string> argv{TUNEVID_PATH, "/arcade_15", "/games", "-", "/modeline"};
+    const ChildResult r = test_support::run_child(argv, {.in = dir / "pacman.xml", .timeout = std::chrono::seconds(60)});
+    ASSERT_EQ(r.status, 0) << test_support::describe(argv, r);
+    // Its devices (the Z80, the sound chip) are no machines of their own.
+    EXPECT_EQ(r.err, "1 game: 1 mode, 0 not shown, 0 machines without one raster screen\n");
+    const GamesOutput one = read_output(r);
+    ASSERT_EQ(one.printed.size(), 1u) << r.out;
+    ASSERT_TRUE(one.printed.count("pacman")) << r.out;
+    ASSERT_TRUE(run("/arcade_15").printed.count("pacman"));
+    EXPECT_EQ(one.printed.at("pacman"), run("/arcade_15").printed.at("pacman"));
+}
+
 // Read a piece at a time, the list is never in memory: the whole of it
 // takes the memory of a small one.
 TEST_F(RealListTest, TheWholeListTakesLittleMemory)
