@@ -27,6 +27,8 @@ std::string line_windows(const Monitor& monitor)
 // refresh would need, and the refresh nearest to it the range allows.
 std::string line_rate_needed(double refresh, std::uint32_t lines, const FrameFitResult& fit, const ScanBounds& b)
 {
+    if (fit.frame_past_32_bits)
+        return "its " + std::to_string(lines) + " lines need a frame of more lines than 32 bits count";
     std::string why = "at " + general_text(refresh) + " Hz its " + std::to_string(lines) + " lines need a line rate of " +
                       general_text(fit.needed_line_rate / 1000) + " kHz; the monitor takes " +
                       general_text(b.h_min / 1000) + "-" + general_text(b.h_max / 1000) + " kHz";

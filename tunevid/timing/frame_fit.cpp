@@ -69,9 +69,12 @@ FrameFitResult fit_frame(const ScanBounds& b, double active, std::uint32_t lines
             continue;
         result.lines_outside = false;
         const std::uint32_t first = smallest_total(active, lines, interlaced);
-        if (first == 0 || !std::isfinite(b.h_max) || !(b.v_min > 0))
+        if (first == 0) {
+            if (result.needed_line_rate == 0)
+                result.frame_past_32_bits = true;
             continue;
-        const auto fit = nearest(b, first, interlaced, refresh);
+        }
+        const auto fit = std::isfinite(b.h_max) && b.v_min > 0 ? nearest(b, first, interlaced, refresh) : std::nullopt;
         if (fit && (!exact || std::fabs(fit->refresh - refresh) <= REFRESH_TOLERANCE * refresh)) {
             result.fit = fit;
             return result;

@@ -22,6 +22,9 @@ struct FrameFitResult {
     // (0 when none).
     double needed_line_rate = 0;
     double nearest_refresh = 0;
+    // The lines taken, but no frame that holds them fits 32 bits: no line
+    // rate can be named.
+    bool frame_past_32_bits = false;
 };
 
 // How near an asked refresh a mode must come.
