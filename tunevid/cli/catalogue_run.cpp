@@ -113,7 +113,7 @@ void list_vbe_modes(ModeWriter& writer, const Monitor& monitor)
                 continue;
             // A size no range can show is simply not in a range monitor's report.
             if (!monitor.ranges.empty())
-                solve_range_size(writer, monitor, DisplaySize{*width, height, std::nullopt}, "");
+                solve_range_size(writer, monitor, DisplaySize{*width, height, std::nullopt});
             else
                 note_outside(writer, monitor, KIND_VBE, solve_vbe_size(writer, monitor, *width, height));
         }

@@ -2,6 +2,10 @@
 // line by line.
 #include "cli/write_solved.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "output/line_text.h"
 #include "timing/super_resolution.h"
 #include "timing/vbe_scan_policy.h"
@@ -10,18 +14,40 @@
 namespace {
 
 // The width a super-resolution line is drawn at: the one asked for, else the
-// smallest that brings the clock to the lowest the card takes.
+// smallest that brings the clock to the lowest the card takes: of
+// SUPER_WIDTHS, or, on a range monitor without /super, of the multiples of
+// its width.
 std::optional<std::uint32_t> super_width(const Monitor& monitor, const ScanLine& line)
 {
-    if (*monitor.super_width != 0)
+    if (monitor.super_width && *monitor.super_width != 0)
         return *monitor.super_width;
     if (line.timing.h_display == 0)
         return std::nullopt;
+    if (!monitor.super_width) {
+        const double k = std::max(1.0, std::ceil(monitor.limits.pixel_clock_min / line.timing.pixel_clock));
+        if (!(k * line.timing.h_display <= std::numeric_limits<std::uint32_t>::max()))
+            return std::nullopt;
+        return static_cast<std::uint32_t>(k * line.timing.h_display);
+    }
     for (std::uint32_t width : SUPER_WIDTHS)
         if (line.h_rate * (line.timing.h_total * static_cast<double>(width) / line.timing.h_display) >=
             monitor.limits.pixel_clock_min)
             return width;
     return std::nullopt;
+}
+
+// Named by the picture asked for: where its lines are drawn more than twice,
+// the values hold every line drawn. A frame shown several times says so.
+ModeLine name_mode_line(WriterKind kind, const std::string& prefix, const SolvedMode& mode, const ScanLine& line,
+                        const std::string& suffix)
+{
+    ScanLine picture = line;
+    if (mode.line_repeat > 2)
+        picture.timing.v_display /= mode.line_repeat;
+    ModeLine named = name_line(kind, prefix, picture, suffix);
+    static_cast<ScanLine&>(named) = line;
+    named.frame_repeat = mode.frame_repeat;
+    return named;
 }
 
 }  // namespace
@@ -30,7 +56,8 @@ WrittenLines write_solved(ModeWriter& writer, const Monitor& monitor, WriterKind
                           const std::string& suffix)
 {
     std::vector<ScanLine> lines;
-    const bool super = monitor.super_width && kind == KIND_VBE;
+    // A range monitor's modes reach the card's lowest clock by their width too.
+    const bool super = (monitor.super_width || !monitor.ranges.empty()) && kind == KIND_VBE;
     if (kind == KIND_VBE) {
         ScanLimits limits = monitor.limits;
         if (super)
@@ -46,19 +73,22 @@ WrittenLines write_solved(ModeWriter& writer, const Monitor& monitor, WriterKind
             continue;
         }
         ++written.inside;
-        if (!super) {
-            writer.write(kind, monitor.prefix, line, suffix);
+        const auto width = super ? super_width(monitor, line) : std::nullopt;
+        // A range monitor's mode that reaches the lowest clock as it is stays so.
+        if (!super || (!monitor.super_width && width == line.timing.h_display)) {
+            writer.write_named(name_mode_line(kind, monitor.prefix, mode, line, suffix));
             continue;
         }
         // Named by the size asked for and the width drawn.
-        const auto width = super_width(monitor, line);
-        const auto wide = width ? super_resolution(line, *width, RoundingStep(8)) : std::nullopt;
+        const auto wide = width ? super_resolution(line, *width, RoundingStep(mode.h_step)) : std::nullopt;
         if (!wide) {
-            writer.fail("No super-resolution for " + name_line(kind, monitor.prefix, line, suffix).name + ": " +
-                        (width ? "a value past 32 bits" : "even 3840 pixels do not reach the lowest pixel clock"));
+            writer.fail("No super-resolution for " + name_mode_line(kind, monitor.prefix, mode, line, suffix).name +
+                        ": " +
+                        (!width && monitor.super_width ? "even 3840 pixels do not reach the lowest pixel clock"
+                                                       : "a value past 32 bits"));
             continue;
         }
-        ModeLine named = name_line(kind, monitor.prefix, line, suffix + "_super" + std::to_string(*width));
+        ModeLine named = name_mode_line(kind, monitor.prefix, mode, line, suffix + "_super" + std::to_string(*width));
         static_cast<ScanLine&>(named) = *wide;
         writer.write_named(named);
     }

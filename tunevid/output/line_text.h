@@ -21,5 +21,6 @@ enum class ScanWords : std::uint8_t {
 // "CLOCK H1 H2 H3 H4 V1 V2 V3 V4 ±hsync ±vsync[ SCAN]", the clock in MHz.
 void write_timing_text(std::ostream& out, const ModeLine& line, ScanWords words);
 
-// "H RATE [Hz], V RATE [Hz]".
+// "H RATE [Hz], V RATE [Hz]", and " (RATE [Hz] xK)" where each frame is
+// shown K times.
 void write_rates(std::ostream& out, const ModeLine& line);

@@ -18,6 +18,9 @@ enum WriterKind : std::int32_t {
 struct ModeLine : ScanLine {
     std::string name;
     const char* opening;  // " vbeline(0 ", " vgaline(13 ", ...
+    // Each frame of the picture is shown this many times: v_rate is that
+    // multiple of the refresh asked for.
+    std::uint32_t frame_repeat = 1;
 };
 
 // PREFIX_WxH for VBE modes, PREFIX_vga_WxH for VGA graphics, and
