@@ -66,11 +66,19 @@ bool read_timings(const std::vector<std::string>& w, ModeEntry& m, const char* i
     return true;
 }
 
-// "# H 15625 [Hz], V 50 [Hz]"
+// "(60 [Hz] x2)": each frame of a 60 Hz picture shown twice.
+bool is_repeat(const std::vector<std::string>& w) {
+    return w[7].size() > 1 && w[7][0] == '(' && is_number(w[7].substr(1), false) && w[8] == "[Hz]" &&
+           w[9].size() > 2 && w[9][0] == 'x' && w[9].back() == ')' && is_number(w[9].substr(1, w[9].size() - 2), true);
+}
+
+// "# H 15625 [Hz], V 50 [Hz]", and the repeat of a refresh multiple after it.
 bool read_rates(std::string_view comment, ModeEntry& m) {
     const auto w = words(comment);
-    if (w.size() != 7 || w[0] != "#" || w[1] != "H" || w[3] != "[Hz]," || w[4] != "V" || w[6] != "[Hz]") return false;
-    if (!is_number(w[2], false) || !is_number(w[5], false)) return false;
+    if ((w.size() != 7 && w.size() != 10) || w[0] != "#" || w[1] != "H" || w[3] != "[Hz]," || w[4] != "V" ||
+        w[6] != "[Hz]")
+        return false;
+    if (!is_number(w[2], false) || !is_number(w[5], false) || (w.size() == 10 && !is_repeat(w))) return false;
     m.h_rate = w[2];
     m.v_rate = w[5];
     return true;
