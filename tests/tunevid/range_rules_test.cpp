@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <optional>
-#include <regex>
 #include <sstream>
 
 #include "cli/option_value_parsers.h"
@@ -47,16 +46,25 @@ struct Printed {
     double h_rate, v_rate;  // from the printed numbers
 };
 
+// The first Modeline of a run: 'Modeline "NAME" CLOCK' and the eight
+// values, the sync words and the scan words.
 std::optional<Printed> modeline(const std::string& out)
 {
-    static const std::regex form(R"re(Modeline "([^"]+)" (\S+) (\d+) (\d+) (\d+) (\d+) (\d+) (\d+) (\d+) (\d+) )re"
-                                 R"re([+-]hsync [+-]vsync( Interlace)?( DoubleScan)? # .*)re");
-    std::smatch m;
-    if (!std::regex_search(out, m, form))
+    const std::size_t at = out.find("Modeline \"");
+    if (at == std::string::npos)
         return std::nullopt;
-    Printed p{m[1], std::stod(m[2]), {}, m[11].matched, m[12].matched, 0, 0};
-    for (int i = 0; i < 8; ++i)
-        p.t[i] = static_cast<std::uint32_t>(std::stoul(m[3 + i]));
+    const std::size_t name_end = out.find('"', at + 10);
+    Printed p{out.substr(at + 10, name_end - at - 10), 0, {}, false, false, 0, 0};
+    std::istringstream fields(out.substr(name_end + 1, out.find('\n', at) - name_end - 1));
+    fields >> p.clock;
+    for (auto& value : p.t)
+        fields >> value;
+    if (!fields)
+        return std::nullopt;
+    for (std::string word; fields >> word && word != "#";) {
+        p.interlaced = p.interlaced || word == "Interlace";
+        p.doublescan = p.doublescan || word == "DoubleScan";
+    }
     p.h_rate = p.clock * 1e6 / p.t[3];
     p.v_rate = p.h_rate / p.t[7] * (p.interlaced ? 2 : 1) / (p.doublescan ? 2 : 1);
     return p;
@@ -293,9 +301,11 @@ TEST(RangeRules, EverySizeIsShownTheBestWayTheRulesAllowOrRefusedWithAWorkingRef
                                       (a.interlaced ? "i@" : "@") + general(a.refresh);
             EXPECT_THAT(r.err, testing::StartsWith("No mode for " + named + ": "));
             // The nearest refresh named is one the size is shown at.
-            std::smatch m;
-            if (std::regex_search(r.err, m, std::regex(R"(\(nearest refresh (\S+) Hz\))"))) {
-                const std::string at = row.size.substr(0, row.size.find('@')) + "@" + m[1].str();
+            const std::string lead = "(nearest refresh ";
+            if (const std::size_t named_at = r.err.find(lead); named_at != std::string::npos) {
+                const std::size_t from = named_at + lead.size();
+                const std::string at =
+                    row.size.substr(0, row.size.find('@')) + "@" + r.err.substr(from, r.err.find(' ', from) - from);
                 const Outcome again = run(row, at);
                 EXPECT_EQ(again.status, 0) << at << ": " << again.err;
             }
