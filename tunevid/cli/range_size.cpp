@@ -25,11 +25,6 @@ std::string line_windows(const Monitor& monitor, bool interlaced_only)
     return text;
 }
 
-std::string rates(double low, double high, double unit, const char* name)
-{
-    return general_text(low / unit) + "-" + general_text(high / unit) + " " + name;
-}
-
 std::string lines_text(const RangeScan& how)
 {
     const std::uint32_t picture = how.lines / (how.line_repeat > 2 ? how.line_repeat : 1);
@@ -58,12 +53,12 @@ std::string attempt_reason(const RangeAttempt& a, const ScanBounds& b, double as
                            double nearest)
 {
     const FrameFitResult& f = a.frame;
-    const std::string h_window = rates(b.h_min, b.h_max, 1000, "kHz");
+    const std::string h_window = rate_window(b.h_min, b.h_max, 1000, "kHz");
     std::string why;
     switch (f.failure) {
     case FrameFailure::refresh_outside:
         why = general_text(asked) + " Hz and its multiples are outside the monitor's " +
-              rates(b.v_min, b.v_max, 1, "Hz");
+              rate_window(b.v_min, b.v_max, 1, "Hz");
         break;
     case FrameFailure::line_rate_too_high:
         why = refresh_text(a, asked) + " " + lines_text(a.how) + " need a line rate of " +

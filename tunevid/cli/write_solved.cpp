@@ -95,9 +95,7 @@ WrittenLines write_solved(ModeWriter& writer, const Monitor& monitor, WriterKind
     return written;
 }
 
-namespace {
-
-std::string window(double low, double high, double unit, const char* name)
+std::string rate_window(double low, double high, double unit, const char* name)
 {
     std::string text = general_text(low / unit);
     if (high > low)
@@ -105,16 +103,14 @@ std::string window(double low, double high, double unit, const char* name)
     return text.append(" ").append(name);
 }
 
-}  // namespace
-
 std::string outside_reason(const ScanLine& line, const ScanBounds& b)
 {
     const std::uint64_t drawn = static_cast<std::uint64_t>(line.timing.v_display) * (line.doublescan ? 2 : 1);
     std::string why = "line rate " + general_text(line.h_rate / 1000) + " kHz, " +
                       (line.interlaced ? "field rate " : "frame rate ") + general_text(line.v_rate) + " Hz, " +
                       std::to_string(drawn) + (line.interlaced ? " lines interlaced" : " lines") +
-                      "; the monitor takes " + window(b.h_min, b.h_max, 1000, "kHz") + ", " +
-                      window(b.v_min, b.v_max, 1, "Hz");
+                      "; the monitor takes " + rate_window(b.h_min, b.h_max, 1000, "kHz") + ", " +
+                      rate_window(b.v_min, b.v_max, 1, "Hz");
     if (!lines_within(b, drawn, line.interlaced)) {
         const bool interlace = line.interlaced;
         const std::uint32_t low = interlace ? b.interlaced_min : b.progressive_min;

@@ -27,3 +27,7 @@ void note_outside(ModeWriter& writer, const Monitor& monitor, WriterKind kind, c
 // "line rate 29.28 kHz, frame rate 60 Hz; the monitor takes 15.5-16 kHz,
 // 43-112 Hz": why a line is outside the bounds.
 std::string outside_reason(const ScanLine& line, const ScanBounds& bounds);
+
+// "15.5-16 kHz", or "24.96 kHz" for a window of one rate: low and high in
+// Hz, shown in `unit` Hz.
+std::string rate_window(double low, double high, double unit, const char* name);

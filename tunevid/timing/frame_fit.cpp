@@ -9,7 +9,8 @@
 namespace {
 
 constexpr double TOTAL_MAX = std::numeric_limits<std::uint32_t>::max();
-// A fit takes the first total that works; past the first few none will.
+// A fit looks among the first totals from the fewest lines up: past them
+// the band only moves further from the refresh.
 constexpr int FIT_TRIES = 64;
 // Totals a nearest refresh is looked for among, one by one.
 constexpr int NEAREST_TRIES = 1 << 16;
