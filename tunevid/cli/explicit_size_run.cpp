@@ -39,11 +39,6 @@ std::string size_failure(const SizeSolution& s)
 void solve_size(ModeWriter& writer, const Monitor& monitor, const DisplaySize& size, const std::string& asked,
                 const std::string& suffix)
 {
-    if (!monitor.ranges.empty()) {
-        if (const auto why = solve_range_size(writer, monitor, size, suffix))
-            writer.fail("No mode for " + asked + ": " + *why);
-        return;
-    }
     Monitor sized = with_hard_limits(monitor);
     if (size.refresh)
         sized.request.set_vert_clock(*size.refresh);
@@ -58,7 +53,7 @@ void solve_size(ModeWriter& writer, const Monitor& monitor, const DisplaySize& s
             writer.fail("No mode for " + asked + ": " + size_failure(s));
             return;
         }
-        written = write_solved(writer, sized, KIND_VBE, *s.mode, copy.h_step, suffix);
+        written = write_solved(writer, sized, KIND_VBE, *s.mode, suffix);
     }
     // A size whose lines are all outside is named as one; beside a line the
     // geometry refused, the lines outside are noted each.
@@ -73,18 +68,25 @@ void solve_size(ModeWriter& writer, const Monitor& monitor, const DisplaySize& s
 std::optional<std::string> explicit_size_run(ModeWriter& writer, const Monitor& monitor,
                                              std::span<const std::string> sizes)
 {
+    // Only a range monitor reads an interlace mark after the height.
+    const bool range_monitor = !monitor.ranges.empty();
     for (const std::string& text : sizes) {
         std::string error;
-        const auto size = parse_size(text, error);
+        const auto size = parse_size(text, error, range_monitor);
         if (!size)
             return error;
         std::string asked = std::to_string(size->width) + "x" + std::to_string(size->height);
+        if (size->interlaced)
+            asked += "i";
         std::string suffix;
         if (size->refresh) {
             suffix = "_" + general_text(*size->refresh);
             asked += "@" + general_text(*size->refresh);
         }
-        solve_size(writer, monitor, *size, asked, suffix);
+        if (!range_monitor)
+            solve_size(writer, monitor, *size, asked, suffix);
+        else if (const auto why = solve_range_size(writer, monitor, *size))
+            writer.fail("No mode for " + asked + ": " + *why);
     }
     return std::nullopt;
 }

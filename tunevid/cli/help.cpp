@@ -24,6 +24,7 @@ void write_help(std::ostream& out)
     out << "Sizes:\n";
     write_option(out, "WxH", "A size: width, lower-case x, height");
     write_option(out, "WxH@HZ", "A size at a frame rate of its own [Hz], carried in its name");
+    write_option(out, "WxHi, WxHi@HZ", "On a fixed-frequency monitor: the size interlaced");
     out << "Syntaxes (the last one given is used):\n";
     write_option(out, "/internal_vga", "Quoted entries; a report keeps to its VGA part");
     write_option(out, "/internal_vbe", "Quoted entries; a report keeps to its VBE part");
