@@ -686,6 +686,17 @@ def page_group(page, native, f, page_dir, screenshot):
     check_form_state(f, case, native, seen)
     check_against_native(f, case, native, page, seen, command)
 
+    # A preset chosen after one that sets the VGA sync: the box it ticked and
+    # locked is no choice of the user's, so it is not carried over.
+    from selenium.webdriver.support.ui import Select
+    page.open('/vga 640x480')
+    Select(page.element('preset')).select_by_value('pal')
+    seen = page.read()
+    box = driver.execute_script("const b = document.getElementById('sync_vga');"
+                                "return {checked: b.checked, disabled: b.disabled}")
+    f.check(seen['cmdline'] == '/pal 640x480' and box == dict(checked=False, disabled=False),
+            'from /vga to /pal', 'the form writes %r, the VGA sync box %r' % (seen['cmdline'], box))
+
     page.open('/pal 768x576')
     for name, edit, step in ADDRESS_STEPS:
         seen = driver.execute_script(WRITE_AT_ONCE, edit, step)
