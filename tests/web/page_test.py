@@ -26,6 +26,7 @@ import functools
 import http.server
 import os
 import re
+import shlex
 import shutil
 import struct
 import subprocess
@@ -35,6 +36,8 @@ import threading
 import urllib.parse
 
 SKIP = 77
+# The options that take the next argument whatever it is.
+VALUE_OPTIONS = {'/fh', '/fv', '/p', '/h', '/v', '/pmin', '/hmin', '/hmax', '/vmin', '/vmax', '/range'}
 
 PRESETS = ['atari_standard', 'atari_extended', 'atari_medium', 'atari_vga', 'hp_vga',
            'vga', 'pal', 'ntsc', 'svga60', 'svga57']
@@ -43,7 +46,7 @@ SIZES = '320x240 640x480 800x600'
 EDID_HEADER = bytes([0, 255, 255, 255, 255, 255, 255, 0])
 # How long the page may take to write the address after the last edit.
 ADDRESS_DELAY_S = 1.5
-TEXT_FIELDS = ['sizes', 'fh', 'fv', 'p', 'h', 'v', 'pmin', 'hmin', 'vmin', 'vmax']
+TEXT_FIELDS = ['sizes', 'fh', 'fv', 'p', 'h', 'v', 'pmin', 'hmin', 'hmax', 'vmin', 'vmax', 'super-width']
 CHROMIUM_FLAGS = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                   '--disable-background-networking', '--disable-component-update',
                   '--disable-sync']
@@ -60,7 +63,8 @@ class Case:
 
     def __init__(self, command, form=None, marked=(), holds=True, in_form=True, in_url=True):
         self.command = command
-        self.form = dict(preset='', syntax='', sync_vga=False, **{f: '' for f in TEXT_FIELDS})
+        self.form = dict(preset='', syntax='', sync_vga=False, ranges=[], super=False,
+                         **{f: '' for f in TEXT_FIELDS})
         self.form.update(form or {})
         # None: the fields an EDID refusal points at, by tunevid's error line.
         self.marked = None if marked is None else sorted(marked)
@@ -140,7 +144,8 @@ OTHER_CASES = [
     Case('/pal abc', dict(preset='pal', sizes='abc'), marked=['sizes']),
     Case('/fh 640,16,96 /fv 480,10,2,33 /h 31.469 640x480',
          dict(DESCRIBED, fh='640,16,96', h='31.469', sizes='640x480'), marked=['fh']),
-    Case('/fh 640,16,96,48 /fv 480;10;2;33 /h 31.469',
+    # A semicolon is quoted, as a shell would need it.
+    Case("/fh 640,16,96,48 /fv '480;10;2;33' /h 31.469",
          dict(DESCRIBED, fv='480;10;2;33', h='31.469'), marked=['fv']),
     Case('/fh 640,16,96,48 /h 31.469 640x480', dict(fh='640,16,96,48', h='31.469', sizes='640x480'),
          marked=['fv']),
@@ -170,7 +175,8 @@ const $ = (id) => document.getElementById(id);
 const widths = (figure, axis) => Array.from(figure.querySelectorAll('.' + axis + ' .part'))
     .map((part) => part.getBoundingClientRect().width);
 const form = {preset: $('preset').value, syntax: $('settings').elements.syntax.value,
-              sync_vga: $('sync_vga').checked};
+              sync_vga: $('sync_vga').checked, super: $('super').checked,
+              ranges: Array.from(document.querySelectorAll('#range-list input'), (i) => i.value).filter((v) => v)};
 for (const id of %s) form[id] = $(id).value;
 return {
   runs: document.documentElement.dataset.runs,
@@ -178,6 +184,8 @@ return {
   note: $('cmdline-note').textContent,
   detail: $('preset-detail').textContent,
   presetLabel: $('preset').selectedOptions[0].textContent,
+  presetGroup: $('preset').selectedOptions[0].parentElement.label || null,
+  emptyPictures: Array.from(document.querySelectorAll('#pictures .empty'), (p) => p.textContent).join(''),
   syncNoteShown: !$('sync_vga-note').hidden,
   output: $('output').textContent,
   status: $('status').textContent,
@@ -205,6 +213,8 @@ return {
 };
 """ % TEXT_FIELDS
 
+# The comment before a Raspberry Pi, RetroArch or MiSTer line.
+DEVICE_COMMENT = re.compile(r'^[#;] ([^:\s]+): H (\S+) \[Hz\], V (\S+) \[Hz\](, interlaced)?$', re.M)
 MODE_NAME = re.compile(r'^(?:tunevid\d+ = |"|Modeline "|xrandr --newmode ")([^" ]+)')
 MODE_NUMBERS = re.compile(r' ([0-9.e+-]+)((?: \d+){8}) ([+-])hsync ([+-])vsync( \w+)?')
 MODE_KIND = re.compile(r' (vbeline|vgaline)\((\d+) ')
@@ -237,7 +247,7 @@ class Native:
     def run(self, command):
         """Standard output as bytes, as `tunevid ARGS > file` leaves them."""
         with tempfile.TemporaryFile() as out:
-            done = subprocess.run([self.path] + command.split(), stdout=out,
+            done = subprocess.run([self.path] + shlex.split(command), stdout=out,
                                   stderr=subprocess.PIPE, timeout=30)
             out.seek(0)
             return out.read(), done.stderr.decode(), done.returncode
@@ -253,6 +263,29 @@ class Native:
         # The clocks the report header names: "# Horz clock 15734", "# Vert clock min 43".
         return [float(n) for n in re.findall(r'^# (?:Horz|Vert) clock(?: min| max)? (\S+)$',
                                               self.run('/' + preset)[0].decode(), re.M)] if preset else []
+
+    @functools.lru_cache(maxsize=None)
+    def prefix(self, command):
+        """What the monitor's mode names begin with: the first line of its
+        report's header (\"# pal\"), for the command line without its sizes
+        and syntax."""
+        args = shlex.split(command)
+        words = []
+        for i, arg in enumerate(args):
+            if arg[:1].isdigit() and not (words and words[-1].lower() in VALUE_OPTIONS):
+                break
+            words.append(arg)
+        words = [w for w in words if w.lower() not in ('/edid', '/edid_standard')]
+        first = self.run(shlex.join(words))[0].decode().split('\n')[0]
+        return first[2:] if first.startswith('# ') else 'tunevid'
+
+    @functools.lru_cache(maxsize=None)
+    def help_text(self, option):
+        """What --help says of an option: its line's text after the name."""
+        for line in self.run('--help')[0].decode().split('\n'):
+            if line.startswith('\t' + option + ' '):
+                return line[len(option) + 1:].strip()
+        return None
 
     def expected_form(self, case):
         """The form as the page shows it: a preset's VGA sync ticks the box."""
@@ -344,8 +377,26 @@ class Page:
                 self.type_into(id, values[id])
         if shown['sync_vga'] != values['sync_vga']:
             self.element('sync_vga').click()
+        if shown['super'] != values['super']:
+            self.element('super').click()
+        if shown['ranges'] != values['ranges']:
+            self.set_ranges(values['ranges'])
         if shown['syntax'] != values['syntax']:
             self.element('syntax-' + (values['syntax'] or 'numbered')).click()
+
+
+    def set_ranges(self, ranges):
+        """Types the ranges into the rows, adding rows as a user would and
+        removing the rows left over."""
+        rows = lambda: self.driver.execute_script("return document.querySelectorAll('#range-list input').length")
+        for i, text in enumerate(ranges):
+            if rows() <= i:
+                self.element('range-add').click()
+            self.type_into('range-%d' % (i + 1), text)
+        while rows() > max(1, len(ranges)):
+            self.element('range-remove-%d' % rows()).click()
+        if not ranges:
+            self.type_into('range-1', '')
 
 
 def check_against_native(f, case, native, page, seen, command):
@@ -359,19 +410,28 @@ def check_against_native(f, case, native, page, seen, command):
     f.check(seen['error'] == err.removesuffix('\n'), case, 'error line %r, tunevid writes %r'
             % (seen['error'], err))
     if edid:
-        if f.check(seen['download'] == dict(name='tunevid.bin', scheme='blob:'), case,
-                   'EDID download link %r' % seen['download']):
+        name = native.prefix(command) + '.bin'
+        if f.check(seen['download'] == dict(name=name, scheme='blob:'), case,
+                   'EDID download link %r, not named %s' % (seen['download'], name)):
             offered = page.download()
             f.check(offered == out, case, 'the link offers %d bytes %s, tunevid writes %s'
                     % (len(offered), offered.hex(), out.hex()))
     else:
         f.check(seen['download'] is None, case, 'EDID download link %r for text output' % seen['download'])
     check_pictures(f, case, text, seen['figures'])
+    # Where nothing is drawn, the pictures say why: an EDID, lines of a
+    # reader's own numbers, no mode at all.
+    why = ('An EDID is bytes' if edid else 'hold the numbers their reader takes' if DEVICE_COMMENT.search(text)
+           else 'No mode line was printed')
+    f.check((why in seen['emptyPictures']) == (not seen['figures']) and
+            (not seen['figures'] or not seen['emptyPictures']), case,
+            'pictures area says %r for %d pictures, not %r' % (seen['emptyPictures'], len(seen['figures']), why))
 
 
 def check_pictures(f, case, out, figures):
     lines = out.split('\n')
-    modes = [(i + 1, line) for i, line in enumerate(lines) if ' [Hz], V ' in line]
+    # A device line's comment names its rates too: it is not drawn.
+    modes = [(i + 1, line) for i, line in enumerate(lines) if ' [Hz], V ' in line and MODE_NAME.match(line)]
     if not f.check(len(figures) == len(modes), case, '%d pictures for %d mode lines'
                    % (len(figures), len(modes))):
         return
@@ -443,6 +503,42 @@ def close_to(text, pattern, value):
     return bool(m) and near(m.group(1), value)
 
 
+PRESET_GROUP = 'TVs and computer monitors'
+RANGE_GROUP = 'Fixed-frequency arcade and multisync monitors'
+# One range under the preset menu: "15.625-16.2 kHz at 49.5-65 Hz, 192-288 lines, 448-576 interlaced".
+DETAIL_RANGE = re.compile(r'^([\d.]+)(?:-([\d.]+))? kHz at ([\d.]+)(?:-([\d.]+))? Hz, (\d+)-(\d+) lines'
+                          r'(?:, (\d+)-(\d+) interlaced)?$')
+# The same range in the report's header.
+HEADER_RANGE = re.compile(r'^# Range ([\d.]+)-([\d.]+) Hz, ([\d.]+)-([\d.]+) Hz, .* (\d+)-(\d+) lines'
+                          r'(?:, (\d+)-(\d+) interlaced)?$', re.M)
+
+
+def check_preset_detail(f, case, native, preset, seen):
+    """The menu names the preset as the command line does, in the group of
+    its kind; the detail under it is the monitor as --help describes it, then
+    its clocks or its ranges as its report gives them, and its VGA sync."""
+    description = native.help_text('/' + preset)
+    ranges = HEADER_RANGE.findall(native.run('/' + preset)[0].decode())
+    group = RANGE_GROUP if ranges else PRESET_GROUP
+    f.check(seen['presetLabel'] == preset and seen['presetGroup'] == group, case,
+            'preset %r listed as %r under %r' % (preset, seen['presetLabel'], seen['presetGroup']))
+    detail = seen['detail']
+    ok = detail.startswith(description + ': ')
+    rest = detail[len(description) + 2:]
+    if ranges:
+        shown = [DETAIL_RANGE.match(part) for part in rest.split('; ')]
+        ok = ok and len(shown) == len(ranges) and all(
+            m and float(m.group(1)) * 1000 == float(r[0]) and float(m.group(2) or m.group(1)) * 1000 == float(r[1])
+            and float(m.group(3)) == float(r[2]) and float(m.group(4) or m.group(3)) == float(r[3])
+            and m.groups()[4:] == tuple(n or None for n in r[4:]) for m, r in zip(shown, ranges))
+    else:
+        clocks = native.preset_clocks(preset)
+        rates = [float(n) * (1000 if unit == 'kHz' else 1) for n, unit in re.findall(r'([\d.]+) (kHz|Hz)\b', rest)]
+        ok = ok and rates and all(any(abs(r - c) <= 1e-6 * c for c in clocks) for r in rates) and \
+            ('VGA sync' in rest) == native.sets_vga_sync(preset)
+    f.check(ok, case, 'preset %r described as %r (%r, ranges %r)' % (preset, detail, description, ranges))
+
+
 def check_form_state(f, case, native, seen):
     form = native.expected_form(case)
     f.check(seen['form'] == form, case, 'form shows %r, expected %r' % (seen['form'], form))
@@ -450,13 +546,8 @@ def check_form_state(f, case, native, seen):
             'page says the form holds the command line: %r' % seen['holds'])
     f.check(('cannot show' in seen['note']) != case.holds, case, 'the note under the command line says %r'
             % seen['note'])
-    # What the preset sets: the rates its list entry and its detail name are
-    # its clocks, as its report gives them, and its VGA sync.
-    clocks = native.preset_clocks(form['preset'])
-    for text in (seen['presetLabel'], seen['detail']) if form['preset'] else ():
-        rates = [float(n) * (1000 if unit == 'kHz' else 1) for n, unit in re.findall(r'([\d.]+) (kHz|Hz)\b', text)]
-        f.check(rates and all(any(abs(r - c) <= 1e-6 * c for c in clocks) for r in rates), case,
-                'preset %r, clocks %r, described as %r' % (form['preset'], clocks, text))
+    if form['preset']:
+        check_preset_detail(f, case, native, form['preset'], seen)
     f.check(bool(seen['detail']) == bool(form['preset']), case, 'preset detail %r' % seen['detail'])
     f.check(seen['syncNoteShown'] == native.sets_vga_sync(form['preset']), case,
             'the note "Set by the preset" %s' % ('shown' if seen['syncNoteShown'] else 'hidden'))
@@ -559,8 +650,8 @@ def form_group(page, native, f):
 
 
 TAB_ORDER = ['preset', 'sizes', 'syntax-edid', 'fh', 'fv', 'sync_vga', 'p', 'h', 'v',
-             'pmin', 'hmin', 'vmin', 'vmax', 'cmdline', 'run', 'copy', 'copy-link', 'edid-download',
-             'output']
+             'pmin', 'hmin', 'hmax', 'vmin', 'vmax', 'range-1', 'range-remove-1', 'range-add', 'super',
+             'super-width', 'cmdline', 'run', 'copy', 'copy-link', 'edid-download', 'output']
 
 UNLABELLED = """
 return Array.from(document.querySelectorAll('input, select, button, a, pre[tabindex]')).filter((e) =>
