@@ -35,9 +35,13 @@
   const OTHER_SYNTAXES = 'Other';
   const NUMBERED = { name: '', help: 'Numbered lines (tunevid1 = ...)' };
 
-  // The fields in the order the form writes them. fill: what a preset
-  // fills in (its formats, its clocks, which /c clears, its limits).
+  // The fields in the order the form writes them, after the preset. fill:
+  // what a preset fills in (its formats, its clocks, which /c clears, its
+  // limits).
   const FIELDS = [
+    // A range describes the monitor, as a preset does: written first.
+    { option: '/range', group: 'ranges', type: 'ranges', label: 'Range',
+      example: '15625-16200, 49.50-65.00, 2.000, 4.700, 8.000, 0.064, 0.192, 1.024, 0, 0, 192, 288, 448, 576' },
     { option: '/fh', group: 'shape', type: 'text', label: 'Horizontal format (one line)',
       example: '640,16,96,48', fill: 'format', commas: true },
     { option: '/fv', group: 'shape', type: 'text', label: 'Vertical format (one frame, in lines)',
@@ -56,8 +60,6 @@
       example: '32' },
     { option: '/vmin', group: 'limits', type: 'text', label: 'Lowest frame rate (Hz)', example: '43', fill: 'limit' },
     { option: '/vmax', group: 'limits', type: 'text', label: 'Highest frame rate (Hz)', example: '112', fill: 'limit' },
-    { option: '/range', group: 'ranges', type: 'ranges', label: 'Range',
-      example: '15625-16200, 49.50-65.00, 2.000, 4.700, 8.000, 0.064, 0.192, 1.024, 0, 0, 192, 288, 448, 576' },
     { option: '/super', group: 'more', type: 'width', label: 'Super-resolution: draw the VBE modes wider',
       widthLabel: 'Width drawn (pixels; empty: chosen by the lowest pixel clock)', example: '2560' },
   ];

@@ -116,6 +116,8 @@ def expected_marks(err, status):
     return []
 
 DESCRIBED = dict(fh='640,16,96,48', fv='480,10,2,33')
+RANGE_15 = '15625-16200, 49.50-65.00, 2.000, 4.700, 8.000, 0.064, 0.192, 1.024, 0, 0, 192, 288, 448, 576'
+RANGE_25 = '24960-24960, 49.50-65.00, 0.800, 4.000, 3.200, 0.080, 0.200, 1.000, 0, 0, 384, 400, 768, 800'
 
 OTHER_CASES = [
     Case('/fh 640,16,96,48 /fv 480,10,2,33 /sync_vga /h 31.469 640x480 800x600',
@@ -168,6 +170,33 @@ OTHER_CASES = [
          holds=False, in_form=False),
     Case('/vga /edid /modeline 640x480', dict(preset='vga', syntax='modeline', sizes='640x480'),
          holds=False, in_form=False),
+    # Ranges typed into the form: quoted in the command line, as a shell needs them.
+    Case("/range '%s' 320x240 640x480 800x600" % RANGE_15, dict(ranges=[RANGE_15], sizes='320x240 640x480 800x600'),
+         marked=None),
+    Case("/range '%s' /range '%s' /hmin 15.7 /mister 512x384 320x240" % (RANGE_15, RANGE_25),
+         dict(ranges=[RANGE_15, RANGE_25], hmin='15.7', syntax='mister', sizes='512x384 320x240')),
+    Case("/arcade_15 /range '%s' /modeline 512x384" % RANGE_25,
+         dict(preset='arcade_15', ranges=[RANGE_25], syntax='modeline', sizes='512x384')),
+    # Quoted otherwise, the same arguments: the form holds them.
+    Case('/arcade_15 /range "%s" /modeline 512x384' % RANGE_25,
+         dict(preset='arcade_15', ranges=[RANGE_25], syntax='modeline', sizes='512x384'), in_form=False),
+    Case('/range %s 320x240' % RANGE_25.replace(' ', '\\ '), dict(ranges=[RANGE_25], sizes='320x240'),
+         marked=None, in_form=False),
+    # A range that does not read, marked.
+    Case("/range '15625-16200, 49.50-65.00' 320x240", dict(ranges=['15625-16200, 49.50-65.00'], sizes='320x240'),
+         marked=['range-1']),
+    # Hard limits, super-resolution.
+    Case('/vga /c /v 60 /hmin 30 /hmax 32 /modeline 640x480 320x240 800x600',
+         dict(preset='vga', v='60', hmin='30', hmax='32', syntax='modeline', sizes='640x480 320x240 800x600'),
+         marked=None),
+    Case('/arcade_15 /super 2560 /hdmi_timings 320x240 384x288',
+         dict(preset='arcade_15', super=True, **{'super-width': '2560'}, syntax='hdmi_timings',
+              sizes='320x240 384x288')),
+    Case('/arcade_15 /pmin 25 /super /retroarch 320x240',
+         dict(preset='arcade_15', super=True, pmin='25', syntax='retroarch', sizes='320x240')),
+    # Too narrow a width: tunevid reads it as a size (and a link, so, as one).
+    Case('/arcade_15 /super 5 320x240', dict(preset='arcade_15', super=True, **{'super-width': '5'},
+                                                sizes='320x240'), marked=['super-width'], in_url=False),
 ]
 
 READ_PAGE = """
