@@ -269,6 +269,8 @@
     // Too slow or too fast for an EDID: other sizes or other clocks.
     if (errorLine.startsWith('No mode fits in an EDID')) return ['sizes'].concat(clocks);
     if (errorLine.startsWith('No mode for ')) return ['sizes'];
+    // A mode the syntax's reader cannot take: the line says which and why.
+    if (/^Not (for|in) /.test(errorLine)) return [];
     const unknown = errorLine.match(/^Unknow option (.*)$/);
     if (unknown && sizes.includes(unknown[1])) return ['sizes'];
     return ['cmdline'];

@@ -42,6 +42,7 @@ VALUE_OPTIONS = {'/fh', '/fv', '/p', '/h', '/v', '/pmin', '/hmin', '/hmax', '/vm
 PRESETS = ['atari_standard', 'atari_extended', 'atari_medium', 'atari_vga', 'hp_vga',
            'vga', 'pal', 'ntsc', 'svga60', 'svga57']
 SYNTAXES = ['', 'internal_vga', 'internal_vbe', 'modeline', 'xrandr', 'edid', 'edid_standard']
+SYNTAX_OPTIONS = {'/' + s for s in SYNTAXES if s} | {'/hdmi_timings', '/dpi_timings', '/retroarch', '/mister'}
 SIZES = '320x240 640x480 800x600'
 EDID_HEADER = bytes([0, 255, 255, 255, 255, 255, 255, 0])
 # How long the page may take to write the address after the last edit.
@@ -293,20 +294,53 @@ class Native:
         return [float(n) for n in re.findall(r'^# (?:Horz|Vert) clock(?: min| max)? (\S+)$',
                                               self.run('/' + preset)[0].decode(), re.M)] if preset else []
 
-    @functools.lru_cache(maxsize=None)
-    def prefix(self, command):
-        """What the monitor's mode names begin with: the first line of its
-        report's header (\"# pal\"), for the command line without its sizes
-        and syntax."""
-        args = shlex.split(command)
+    @staticmethod
+    def without_sizes(command):
+        """The command line's report: without its sizes, and in numbered lines."""
         words = []
-        for i, arg in enumerate(args):
+        for arg in shlex.split(command):
             if arg[:1].isdigit() and not (words and words[-1].lower() in VALUE_OPTIONS):
                 break
             words.append(arg)
-        words = [w for w in words if w.lower() not in ('/edid', '/edid_standard')]
-        first = self.run(shlex.join(words))[0].decode().split('\n')[0]
+        return shlex.join(w for w in words if w.lower() not in SYNTAX_OPTIONS)
+
+    @functools.lru_cache(maxsize=None)
+    def drawn_lines(self, command):
+        """The lines each mode of the command line draws (the display, twice it
+        for doublescan), read from its numbered lines."""
+        words = [w for w in shlex.split(command) if w.lower() not in SYNTAX_OPTIONS]
+        drawn = {}
+        for line in self.run(shlex.join(words))[0].decode().split('\n'):
+            name, numbers = MODE_NAME.match(line), MODE_NUMBERS.search(line)
+            if name and numbers:
+                drawn[name.group(1)] = int(numbers.group(2).split()[4]) * (2 if numbers.group(5) == ' doublescan' else 1)
+        return drawn
+
+    @functools.lru_cache(maxsize=None)
+    def prefix(self, command):
+        """What the monitor's mode names begin with: the first line of its
+        report's header (\"# pal\")."""
+        first = self.run(self.without_sizes(command))[0].decode().split('\n')[0]
         return first[2:] if first.startswith('# ') else 'tunevid'
+
+    @functools.lru_cache(maxsize=None)
+    def help_sections(self):
+        """The options --help lists under each heading ("Predefinites")."""
+        sections = {}
+        heading = None
+        for line in self.run('--help')[0].decode().split('\n'):
+            if line and not line.startswith('\t') and line.endswith(':'):
+                heading = line[:-1]
+                sections[heading] = []
+            elif heading and re.match(r'^\t[/-]\w', line):
+                sections[heading].append(line.split()[0].rstrip(','))
+        return sections
+
+    @functools.lru_cache(maxsize=None)
+    def help_options(self):
+        """Every option --help names: /name (a letter first), --help, /?."""
+        text = self.run('--help')[0].decode()
+        return set(w.lower() for w in re.findall(r'(?<![\w/.-])(/[A-Za-z_]\w*|--help|/\?)(?![\w/-])', text))
 
     @functools.lru_cache(maxsize=None)
     def help_text(self, option):
@@ -557,8 +591,8 @@ def check_preset_detail(f, case, native, preset, seen):
     if ranges:
         shown = [DETAIL_RANGE.match(part) for part in rest.split('; ')]
         ok = ok and len(shown) == len(ranges) and all(
-            m and float(m.group(1)) * 1000 == float(r[0]) and float(m.group(2) or m.group(1)) * 1000 == float(r[1])
-            and float(m.group(3)) == float(r[2]) and float(m.group(4) or m.group(3)) == float(r[3])
+            m and near(m.group(1), float(r[0]) / 1000) and near(m.group(2) or m.group(1), float(r[1]) / 1000)
+            and near(m.group(3), float(r[2])) and near(m.group(4) or m.group(3), float(r[3]))
             and m.groups()[4:] == tuple(n or None for n in r[4:]) for m, r in zip(shown, ranges))
     else:
         clocks = native.preset_clocks(preset)
@@ -782,6 +816,295 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+# Sets one control that writes the option, from a command line the form
+# holds: a preset chosen, a syntax or a box clicked, a value typed (a range,
+# or "1"); an option the form writes itself (/c before the clocks given with
+# a preset) by choosing a preset and filling the first field of its group.
+# Returns the arguments written and whether the form holds them.
+OPERATE = """
+const [name, base, range] = arguments;
+const $ = (id) => document.getElementById(id);
+const cmdline = $('cmdline');
+cmdline.value = base;
+cmdline.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}));
+const control = document.querySelector('[data-option="' + CSS.escape(name) + '"]');
+const fire = (e, type) => e.dispatchEvent(new Event(type, {bubbles: true}));
+const type = (input, text) => { input.value = text; fire(input, 'input'); };
+if (control.tagName === 'OPTION') {
+  $('preset').value = control.value;
+  fire($('preset'), 'change');
+} else if (control.type === 'radio' || control.type === 'checkbox') {
+  control.click();
+} else if (control.tagName === 'INPUT') {
+  type(control, name === '/range' ? range : '1');
+} else {
+  if (name in window.TunevidPage.table.implied) {
+    $('preset').value = $('preset').querySelector('option[value]:not([value=""])').value;
+    fire($('preset'), 'change');
+  }
+  type(control.querySelector('input'), '1');
+}
+return {args: window.TunevidCommandWords.split(cmdline.value),
+        holds: document.documentElement.dataset.formHolds};
+"""
+
+WALK_BASE = '/fh 640,16,96,48 /fv 480,10,2,33 /h 31.469 640x480'
+
+
+def option_walk(page, native, f):
+    """Every option of tunevid's tables is on the form, or on the page's one
+    list of the options it does not offer; each one on the form writes its
+    option into the command line, and the form holds what it wrote."""
+    page.open(WALK_BASE)
+    found = page.driver.execute_script(
+        "const t = window.TunevidPage;"
+        "return {names: t.options.map((o) => o.name), exceptions: Object.keys(t.table.notOnTheForm),"
+        "  held: t.options.map((o) => o.name).filter((n) =>"
+        "    document.querySelector('[data-option=\"' + CSS.escape(n) + '\"]'))};")
+    names = found['names']
+    documented = native.help_options()
+    f.check(set(n.lower() for n in names) == documented, 'option walk',
+            'the page knows %r, --help names %r' % (sorted(names), sorted(documented)))
+    for name in names:
+        held = name in found['held']
+        excepted = name in found['exceptions']
+        if not f.check(held != excepted, 'option walk', '%s is %s' % (name, 'on the form and on the list of '
+                       'options it does not offer' if held else 'neither on the form nor on the list of options '
+                       'it does not offer')) or not held:
+            continue
+        written = page.driver.execute_script(OPERATE, name, WALK_BASE, RANGE_25)
+        f.check(name.lower() in [a.lower() for a in written['args']] and written['holds'] == 'yes',
+                'option walk', 'its control writes %r for %s (form holds it: %s)'
+                % (written['args'], name, written['holds']))
+
+
+def menu_group(page, native, f):
+    """Every preset of the menu chosen there, with three sizes; every syntax
+    chosen, for a report and two sizes; the option walk."""
+    from selenium.webdriver.support.ui import Select
+    page.open('')
+    page.type_into('sizes', SIZES)
+    menu = page.driver.execute_script(
+        "return Array.from(document.querySelectorAll('#preset option'), (o) => o.value).filter((v) => v)")
+    sections = native.help_sections()
+    presets = [n[1:] for n in sections['Predefinites'] + sections['Fixed-frequency monitors (hard ranges)']]
+    f.check(sorted(menu) == sorted(presets), 'preset menu', 'the menu holds %r, --help names %r' % (menu, presets))
+    for preset in menu:
+        Select(page.element('preset')).select_by_value(preset)
+        seen = page.read()
+        case = Case('/%s %s' % (preset, SIZES), dict(preset=preset, sizes=SIZES), marked=None)
+        f.check(seen['cmdline'] == case.command, case, 'choosing %s writes %r' % (preset, seen['cmdline']))
+        check_form_state(f, case, native, seen)
+        check_against_native(f, case, native, page, seen, case.command)
+
+    radios = page.driver.execute_script(
+        "return Array.from(document.querySelectorAll('input[name=syntax]'), (r) => r.value)")
+    syntaxes = [n[1:] for n in sections['Syntaxes (the last one given is used)']]
+    f.check(sorted(radios) == sorted([''] + syntaxes), 'syntaxes', 'the form offers %r, --help names %r'
+            % (radios, syntaxes))
+    for preset in ('pal', 'arcade_15'):
+        Select(page.element('preset')).select_by_value(preset)
+        for sizes in ('', '320x240 640x480'):
+            page.type_into('sizes', sizes)
+            for syntax in radios:
+                page.element('syntax-' + (syntax or 'numbered')).click()
+                seen = page.read()
+                command = ' '.join(filter(None, ['/' + preset, syntax and '/' + syntax, sizes]))
+                case = Case(command, dict(preset=preset, syntax=syntax, sizes=sizes), marked=None)
+                f.check(seen['cmdline'] == command, case, 'the form writes %r' % seen['cmdline'])
+                check_form_state(f, case, native, seen)
+                check_against_native(f, case, native, page, seen, command)
+    option_walk(page, native, f)
+
+
+# The range chart as drawn: the ticks of both axes (value, position), the
+# rectangles, the modes (point or cross, class, title), the dashed lines.
+READ_CHART = """
+const chart = document.getElementById('range-chart');
+if (!chart) return null;
+const n = (e, a) => Number(e.getAttribute(a));
+const ticks = (axis) => Array.from(chart.querySelectorAll('.tick.' + axis), (t) => {
+  const line = t.querySelector('line');
+  return [Number(t.dataset.value), n(line, axis === 'x' ? 'x1' : 'y1')];
+});
+return {
+  width: chart.getBoundingClientRect().width,
+  box: document.getElementById('chart').getBoundingClientRect().width,
+  x: ticks('x'), y: ticks('y'),
+  ranges: Array.from(chart.querySelectorAll('rect.range'), (r) => ({
+    x: n(r, 'x'), y: n(r, 'y'), w: n(r, 'width'), h: n(r, 'height'),
+    label: r.nextElementSibling ? r.nextElementSibling.textContent : ''})),
+  modes: Array.from(chart.querySelectorAll('.mode'), (m) => {
+    const mark = m.querySelector('circle.mark');
+    return {name: m.dataset.name, classes: m.getAttribute('class').split(' ').sort(),
+            title: m.querySelector('title').textContent, cross: Boolean(m.querySelector('path.cross')),
+            label: m.querySelector('text').textContent,
+            cx: mark ? n(mark, 'cx') : null, cy: mark ? n(mark, 'cy') : null,
+            cross_at: m.querySelector('path.cross') && m.querySelector('path.cross').getAttribute('d')};
+  }),
+  limits: Array.from(chart.querySelectorAll('line.limit'), (l) => ({
+    axis: l.dataset.axis, value: Number(l.dataset.value), dashed: getComputedStyle(l).strokeDasharray !== 'none',
+    at: l.dataset.axis === 'h' ? n(l, 'x1') : n(l, 'y1')})),
+};
+"""
+
+CHART_SIZES = '320x240 640x480 512x384 640x440 800x600 320x240@120'
+
+
+def scale(ticks):
+    """The chart's own mapping of a value to a pixel, read from its first and last tick."""
+    (v0, p0), (v1, p1) = ticks[0], ticks[-1]
+    return lambda value: p0 + (value - v0) * (p1 - p0) / (v1 - v0)
+
+
+def printed_modes(text):
+    """Name, line rate (Hz), frame rate and scan word of every mode printed:
+    a mode line, or the comment line before a device line."""
+    modes = []
+    for line in text.split('\n'):
+        name, rates, numbers = MODE_NAME.match(line), MODE_RATES.search(line), MODE_NUMBERS.search(line)
+        device = DEVICE_COMMENT.match(line)
+        if name and rates and numbers:
+            modes.append((name.group(1), float(rates.group(1)), float(rates.group(2)),
+                          (numbers.group(5) or '').strip().lower()))
+        elif device:
+            modes.append((device.group(1), float(device.group(2)), float(device.group(3)),
+                          'interlaced' if device.group(4) else ''))
+    return modes
+
+
+def chart_ranges(native, command):
+    """The monitor's ranges as its report's header gives them, narrowed by the
+    limit options; or the box of its limits where /hmax makes them hard (no
+    line window: 0 to 0)."""
+    header = native.run(native.without_sizes(command))[0].decode()
+    ranges = [[float(n) for n in r[:4]] + [int(r[4]), int(r[5]), int(r[6] or 0), int(r[7] or 0)]
+              for r in HEADER_RANGE.findall(header)]
+    args = shlex.split(command)
+    given = {a.lower(): float(args[i + 1]) for i, a in enumerate(args[:-1]) if a.lower() in LIMITS}
+    if not ranges:
+        h = dict(re.findall(r'^# Horz clock (min|max) (\S+)$', header, re.M))
+        if 'max' not in h:
+            return []
+        return [[float(h.get('min', 0)), float(h['max']), given.get('/vmin', 43), given.get('/vmax', 112), 0, 0, 0, 0]]
+    for r in ranges:
+        r[0] = max(r[0], 1000 * given.get('/hmin', 0))
+        r[1] = min(r[1], 1000 * given.get('/hmax', float('inf')))
+        r[2] = max(r[2], given.get('/vmin', 0))
+        r[3] = min(r[3], given.get('/vmax', float('inf')))
+    return ranges
+
+
+# The limit options and what they narrow.
+LIMITS = ('/hmin', '/hmax', '/vmin', '/vmax')
+
+
+def check_chart(f, case, native, chart, command):
+    """One rectangle per range of the monitor and one point per printed mode
+    at its rates, inside the rectangle of the range that shows it, by the
+    chart's own axes within a pixel; every size left out crossed, its reason
+    its title."""
+    out, err, _ = native.run(command)
+    out = out.decode()
+    ranges = chart_ranges(native, command)
+    if not f.check(chart is not None, case, 'no range chart'):
+        return
+    px, py = scale(chart['x']), scale(chart['y'])
+    f.check(len(chart['ranges']) == len(ranges), case, '%d rectangles for %d ranges'
+            % (len(chart['ranges']), len(ranges)))
+    for rect, r in zip(chart['ranges'], ranges):
+        left, right, top, bottom = px(r[0] / 1000), px(r[1] / 1000), py(r[3]), py(r[2])
+        # A range of one line rate is drawn 2 px wide, centred on it.
+        slack = 1 + max(0, 2 - (right - left)) / 2
+        f.check(abs(rect['x'] - left) <= slack and abs(rect['x'] + rect['w'] - right) <= slack
+                and abs(rect['y'] - top) <= 1 and abs(rect['y'] + rect['h'] - bottom) <= 1, case,
+                'range %r drawn at %r, not from (%.2f, %.2f) to (%.2f, %.2f)' % (r, rect, left, top, right, bottom))
+        windows = ('%d-%d lines' % (r[4], r[5]) + (', %d-%d interlaced' % (r[6], r[7]) if r[7] else '')
+                   if r[5] else 'hard limits')
+        f.check(rect['label'] == windows, case, 'range %r labelled %r' % (r, rect['label']))
+    shown = [m for m in chart['modes'] if 'refused' not in m['classes']]
+    modes = printed_modes(out)
+    f.check([m['name'] for m in shown] == [m[0] for m in modes], case, 'points %r for the modes %r'
+            % ([m['name'] for m in shown], [m[0] for m in modes]))
+    for point, (name, h, v, word) in zip(shown, modes):
+        x, y = px(h / 1000), py(v)
+        kind = {'interlace': 'interlaced', 'interlaced': 'interlaced', 'doublescan': 'doublescan'}.get(word)
+        f.check(abs(point['cx'] - x) <= 1 and abs(point['cy'] - y) <= 1 and point['label'] == name
+                and point['classes'] == sorted(['mode'] + ([kind] if kind else [])), case,
+                '%s at %g kHz, %g Hz (%s) drawn as %r, not at (%.1f, %.1f)' % (name, h / 1000, v, word, point, x, y))
+        lines = native.drawn_lines(command).get(name)
+        holding = [i for i, r in enumerate(ranges) if r[0] <= h <= r[1] and r[2] <= v <= r[3] and
+                   (not r[5] or (r[6] <= lines <= r[7] if kind == 'interlaced' else r[4] <= lines <= r[5]))]
+        if ranges and f.check(holding, case, '%s is in no range of %r' % (name, ranges)):
+            rect = chart['ranges'][holding[0]]
+            f.check(rect['x'] - 1 <= point['cx'] <= rect['x'] + rect['w'] + 1 and
+                    rect['y'] - 1 <= point['cy'] <= rect['y'] + rect['h'] + 1, case,
+                    '%s at (%g, %g) outside its range %r' % (name, point['cx'], point['cy'], rect))
+    left_out = [line for line in err.split('\n') if line.startswith('No mode for ') or line.startswith('Not shown: ')]
+    refused = [m for m in chart['modes'] if 'refused' in m['classes']]
+    f.check([(m['name'], m['title'], m['cross']) for m in refused] ==
+            [(re.match(r'^(?:No mode for|Not shown:) (\S+?):', line).group(1), line, True) for line in left_out], case,
+            'crosses %r for %r' % ([(m['name'], m['title']) for m in refused], left_out))
+    for m in refused:
+        rates = re.search(r'line rate (?:of )?([\d.]+) kHz', m['title'])
+        at = re.search(r'(?:frame rate|^No mode for \S+: at) ([\d.]+) Hz', m['title'])
+        cross = re.match(r'M(\S+) (\S+)l', m['cross_at'] or '')
+        if rates and at:
+            f.check(cross and abs(float(cross.group(1)) + 4 - px(float(rates.group(1)))) <= 1 and
+                    abs(float(cross.group(2)) + 4 - py(float(at.group(1)))) <= 1, case,
+                    '%s crossed at %r, not at %s kHz, %s Hz' % (m['name'], m['cross_at'], rates.group(1), at.group(1)))
+
+
+CHART_CASES = [
+    # A range preset of three ranges: every mode in the range that shows it,
+    # a size of no line window and one too fast crossed.
+    '/arcade_15_25_31 ' + CHART_SIZES,
+    '/arcade_15_25_31 /mister ' + CHART_SIZES,
+    # A report, its modes left out crossed.
+    '/arcade_25',
+    # Ranges typed, narrowed by a limit; hard limits alone (one rectangle).
+    "/range '%s' /range '%s' /hmin 15.7 /modeline 512x384 320x240 640x480" % (RANGE_15, RANGE_25),
+    '/vga /c /v 60 /hmin 30 /hmax 32 /modeline 640x480 320x240 800x600',
+    '/atari_standard /c /v 60 /hmin 15.5 /hmax 16 384x224 320x240',
+]
+
+
+def chart_group(page, native, f):
+    """The range chart read back against the native program's output."""
+    for command in CHART_CASES:
+        page.open(command)
+        check_chart(f, command, native, page.driver.execute_script(READ_CHART), command)
+
+    # Soft limits only: dashed lines at the lowest and highest frame rate
+    # (and the lowest line rate, where one is set), no rectangle.
+    for command, limits in (('/vga 640x480 800x600', [('v', 43), ('v', 112)]),
+                            ('/svga60 /c /v 60 /hmin 30 /vmin 50 /vmax 90 /modeline 800x600 640x480',
+                             [('h', 30000), ('v', 50), ('v', 90)])):
+        page.open(command)
+        chart = page.driver.execute_script(READ_CHART)
+        check_chart(f, command, native, chart, command)
+        if chart:
+            py, px = scale(chart['y']), scale(chart['x'])
+            f.check([(l['axis'], l['value']) for l in chart['limits']] == limits and all(
+                l['dashed'] and abs(l['at'] - (px(l['value'] / 1000) if l['axis'] == 'h' else py(l['value']))) <= 1
+                for l in chart['limits']), command, 'limit lines %r, not %r' % (chart['limits'], limits))
+
+    # No monitor, no chart: a command line tunevid refuses.
+    page.open('/vga /foo')
+    f.check(page.driver.execute_script("return document.getElementById('chart').hidden && "
+                                       "!document.getElementById('range-chart')"), '/vga /foo', 'a chart is shown')
+
+    # As wide as the page, from a phone up.
+    for width in (320, 800, 1280):
+        page.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                                    dict(width=width, height=900, deviceScaleFactor=1, mobile=width < 640))
+        page.open('/arcade_15_25_31 ' + CHART_SIZES)
+        chart = page.driver.execute_script(READ_CHART)
+        f.check(chart and abs(chart['width'] - chart['box']) <= 1 and chart['width'] <= width, 'width %d' % width,
+                'chart %r px wide in a box of %r px' % (chart and chart['width'], chart and chart['box']))
+    page.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+
+
 def page_group(page, native, f, page_dir, screenshot):
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.keys import Keys
@@ -896,7 +1219,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--page', default='', help='folder with index.html and tunevid.js')
     parser.add_argument('--tunevid', required=True, help='the native tunevid program')
-    parser.add_argument('--group', required=True, choices=['url', 'form', 'page'])
+    parser.add_argument('--group', required=True, choices=['url', 'form', 'menu', 'chart', 'page'])
     parser.add_argument('--screenshot', help='where the page group writes its screenshot')
     options = parser.parse_args()
 
@@ -924,6 +1247,10 @@ def main():
             url_group(page, native, f)
         elif options.group == 'form':
             form_group(page, native, f)
+        elif options.group == 'menu':
+            menu_group(page, native, f)
+        elif options.group == 'chart':
+            chart_group(page, native, f)
         else:
             page_group(page, native, f, page_dir, options.screenshot)
     finally:
