@@ -42,12 +42,12 @@
       const titleId = 'syntax-group-' + (n + 1);
       const box = element('div', { class: 'syntax-group', role: 'group', 'aria-labelledby': titleId });
       box.appendChild(element('p', { class: 'group-title', id: titleId }, group.title));
-      for (const record of group.syntaxes) {
-        const id = 'syntax-' + (record.name ? idOf(record.name) : 'numbered');
+      for (const syntax of group.syntaxes) {
+        const id = 'syntax-' + (syntax.name ? idOf(syntax.name) : 'numbered');
         const choice = element('div', { class: 'choice' });
-        choice.appendChild(element('input', { type: 'radio', name: 'syntax', id, value: idOf(record.name),
-          'data-option': record.name || null, checked: !record.name }));
-        choice.appendChild(element('label', { for: id }, record.help || record.name));
+        choice.appendChild(element('input', { type: 'radio', name: 'syntax', id, value: idOf(syntax.name),
+          'data-option': syntax.name || null, checked: !syntax.name }));
+        choice.appendChild(element('label', { for: id }, syntax.label));
         box.appendChild(choice);
       }
       fieldset.appendChild(box);
@@ -92,11 +92,16 @@
       box.appendChild(element('input', { id, name: id, type: 'number', step: field.step, min: field.min,
         max: field.max, placeholder: field.example, 'data-option': field.option }));
       break;
-    case 'width':
-      box.appendChild(checkbox(id, field.option, field.label));
-      box.appendChild(element('label', { for: id + '-width' }, field.widthLabel || 'Width (pixels)'));
-      box.appendChild(textInput(id + '-width', null, { inputmode: 'numeric', placeholder: field.example }));
+    case 'width': {
+      const row = element('div', { class: 'width-option' });
+      row.appendChild(checkbox(id, field.option, field.label));
+      const width = element('div');
+      width.appendChild(element('label', { for: id + '-width' }, field.widthLabel || 'Width (pixels)'));
+      width.appendChild(textInput(id + '-width', null, { inputmode: 'numeric', placeholder: field.example }));
+      row.appendChild(width);
+      box.appendChild(row);
       break;
+    }
     case 'ranges':
       box.appendChild(element('div', { id: 'range-list' }));
       box.appendChild(element('button', { type: 'button', id: 'range-add' }, 'Add a range'));
@@ -104,7 +109,7 @@
     default:
       box.appendChild(element('label', { for: id }, field.label));
       box.appendChild(textInput(id, field.option, { inputmode: numeric ? 'decimal' : null,
-        placeholder: field.example, class: field.commas || field.type === 'ranges' ? 'mono' : null }));
+        placeholder: field.example, class: field.commas ? 'mono' : null }));
     }
   }
 

@@ -22,7 +22,8 @@
     { kind: 'rangePreset', title: 'Fixed-frequency arcade and multisync monitors' },
   ];
 
-  // The syntaxes by where their lines go; '' is the numbered default.
+  // The syntaxes by where their lines go ('' is the numbered default), with
+  // labels shorter than their help text now that the group says where.
   const SYNTAX_GROUPS = [
     { title: 'X11', syntaxes: ['/modeline', '/xrandr'] },
     { title: 'Linux kernel', syntaxes: ['/edid'] },
@@ -32,8 +33,20 @@
     { title: 'MiSTer', syntaxes: ['/mister'] },
     { title: 'DOS (VBE and VGA lines)', syntaxes: ['', '/internal_vga', '/internal_vbe'] },
   ];
+  const SYNTAX_LABELS = {
+    '': 'Numbered lines (tunevid1 = ...)',
+    '/modeline': 'Modeline entries (xorg.conf)',
+    '/xrandr': 'xrandr commands',
+    '/edid': 'EDID file for drm.edid_firmware (binary)',
+    '/edid_standard': 'EDID file as the standard has it (binary)',
+    '/hdmi_timings': 'hdmi_timings lines (config.txt, HDMI)',
+    '/dpi_timings': 'dpi_timings lines (config.txt, DPI: VGA and SCART adapters)',
+    '/retroarch': 'crt_switch_timings lines (retroarch.cfg)',
+    '/mister': 'video_mode lines (MiSTer.ini)',
+    '/internal_vga': 'Internal syntax, VGA part of the report',
+    '/internal_vbe': 'Internal syntax, VBE part of the report',
+  };
   const OTHER_SYNTAXES = 'Other';
-  const NUMBERED = { name: '', help: 'Numbered lines (tunevid1 = ...)' };
 
   // The fields in the order the form writes them, after the preset. fill:
   // what a preset fills in (its formats, its clocks, which /c clears, its
@@ -85,9 +98,10 @@
     const syntaxGroups = SYNTAX_GROUPS.map((group) => ({
       title: group.title,
       syntaxes: group.syntaxes.filter((name) => name === '' || records.has(name))
-        .map((name) => (name === '' ? NUMBERED : records.get(name))),
+        .map((name) => ({ name, label: SYNTAX_LABELS[name] || records.get(name).help })),
     }));
-    const others = options.filter((o) => o.kind === 'syntax' && !placed.has(o.name) && !(o.name in NOT_ON_THE_FORM));
+    const others = options.filter((o) => o.kind === 'syntax' && !placed.has(o.name) && !(o.name in NOT_ON_THE_FORM))
+      .map((o) => ({ name: o.name, label: o.help || o.name }));
     if (others.length) syntaxGroups.push({ title: OTHER_SYNTAXES, syntaxes: others });
 
     const fields = FIELDS.filter((field) => records.has(field.option))

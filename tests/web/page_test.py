@@ -1105,7 +1105,7 @@ def chart_group(page, native, f):
     page.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
 
-def page_group(page, native, f, page_dir, screenshot):
+def page_group(page, native, f, page_dir, screenshot, chart_screenshot):
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.keys import Keys
     driver = page.driver
@@ -1128,6 +1128,36 @@ def page_group(page, native, f, page_dir, screenshot):
     case = Case(command, dict(preset='ntsc', syntax='xrandr', sizes='640x480'))
     check_form_state(f, case, native, seen)
     check_against_native(f, case, native, page, seen, command)
+
+    # What the form does not offer, typed: it runs as written (status 1 for
+    # a live switch, which no browser has), and the note says why.
+    for command, option, why in (('/vga /switch 640x480', '/switch', 'not available in a browser'),
+                                 ('/pal /output VGA-1 /xrandr', '/output', 'means nothing in a browser')):
+        page.type_into('cmdline', command)
+        page.element('cmdline').send_keys(Keys.ENTER)
+        seen = page.read()
+        f.check(seen['holds'] == 'no' and option + ': ' in seen['note'] and why in seen['note']
+                and seen['marked'] == ([] if seen['status'] == '0' else ['cmdline']), command,
+                'the note says %r, marked %r' % (seen['note'], seen['marked']))
+        if option == '/switch':
+            f.check(seen['status'] == '1' and seen['error'], command, 'status %r, error %r'
+                    % (seen['status'], seen['error']))
+        else:
+            check_against_native(f, command, native, page, seen, command)
+
+    # The command line read as a shell reads it (a quote left open closed at
+    # the end), and written so that a shell reads it back.
+    for text, args in (("/range '1, 2' 3", ['/range', '1, 2', '3']),
+                       ('/range "1, \\"2\\"" a\\ b', ['/range', '1, "2"', 'a b']),
+                       ("'it'\\''s' '' x", ["it's", '', 'x']),
+                       ('  /vga   640x480  ', ['/vga', '640x480']),
+                       ("/range 'open quote", None)):
+        read = driver.execute_script('return window.TunevidCommandWords.split(arguments[0])', text)
+        args = args or shlex.split(text + "'")
+        again = driver.execute_script('const w = window.TunevidCommandWords; return w.split(w.join(arguments[0]))',
+                                      args)
+        f.check(read == args and again == args and (text.endswith('quote') or shlex.split(text) == args), text,
+                'read as %r, written and read back as %r, not %r' % (read, again, args))
 
     # A preset chosen after one that sets the VGA sync: the box it ticked and
     # locked is no choice of the user's, so it is not carried over.
@@ -1203,7 +1233,7 @@ def page_group(page, native, f, page_dir, screenshot):
         server.close()
 
     if screenshot:
-        driver.set_window_size(1280, 1600)
+        driver.set_window_size(1280, 2800)
         page.base = 'file://' + os.path.join(page_dir, 'index.html')
         page.open('/vga 640x480 320x240')
         driver.execute_script("document.getElementById('sizes').focus()")
@@ -1213,6 +1243,18 @@ def page_group(page, native, f, page_dir, screenshot):
         width, height = struct.unpack('>II', png[16:24]) if png[:8] == b'\x89PNG\r\n\x1a\n' else (0, 0)
         f.check(width >= 1000 and height >= 1000, 'screenshot', 'screenshot of %dx%d' % (width, height))
         print('screenshot: ' + screenshot)
+    if chart_screenshot:
+        driver.set_window_size(1100, 1000)
+        page.open('/arcade_15_25_31 ' + CHART_SIZES)
+        from selenium.webdriver.common.by import By
+        box = driver.find_element(By.ID, 'chart')
+        driver.execute_script('arguments[0].scrollIntoView()', box)
+        png = box.screenshot_as_png
+        with open(chart_screenshot, 'wb') as out:
+            out.write(png)
+        width, height = struct.unpack('>II', png[16:24]) if png[:8] == b'\x89PNG\r\n\x1a\n' else (0, 0)
+        f.check(width >= 900 and height >= 240, 'chart screenshot', 'screenshot of %dx%d' % (width, height))
+        print('chart screenshot: ' + chart_screenshot)
 
 
 def main():
@@ -1221,6 +1263,7 @@ def main():
     parser.add_argument('--tunevid', required=True, help='the native tunevid program')
     parser.add_argument('--group', required=True, choices=['url', 'form', 'menu', 'chart', 'page'])
     parser.add_argument('--screenshot', help='where the page group writes its screenshot')
+    parser.add_argument('--chart-screenshot', help='where the page group writes the range chart')
     options = parser.parse_args()
 
     page_dir = os.path.abspath(options.page) if options.page else ''
@@ -1252,7 +1295,7 @@ def main():
         elif options.group == 'chart':
             chart_group(page, native, f)
         else:
-            page_group(page, native, f, page_dir, options.screenshot)
+            page_group(page, native, f, page_dir, options.screenshot, options.chart_screenshot)
     finally:
         driver.quit()
         shutil.rmtree(profile, ignore_errors=True)
