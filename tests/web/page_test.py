@@ -1233,7 +1233,7 @@ def page_group(page, native, f, page_dir, screenshot, chart_screenshot):
         server.close()
 
     if screenshot:
-        driver.set_window_size(1280, 2800)
+        driver.set_window_size(1280, 2400)
         page.base = 'file://' + os.path.join(page_dir, 'index.html')
         page.open('/vga 640x480 320x240')
         driver.execute_script("document.getElementById('sizes').focus()")
