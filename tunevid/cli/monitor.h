@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "timing/geometry.h"
 #include "timing/mode_request.h"
 #include "timing/monitor_range.h"
 #include "timing/scan_limits.h"
@@ -28,6 +29,12 @@ struct Monitor {
     // the same rates. Then the lowest pixel clock chooses the width and no
     // longer doubles anything.
     std::optional<std::uint32_t> super_width;
+    // /shift and /hsize: applied to every solved line before any syntax.
+    Geometry geometry;
+    // Their values as given, for the comment after the rates; empty when
+    // not given.
+    std::string shift_text;  // "16,-2"
+    std::string hsize_text;  // "1.03"
 };
 
 // Whether no mode outside the monitor's bounds may be printed: a range
