@@ -60,10 +60,6 @@
     { option: '/fv', group: 'shape', type: 'text', label: 'Vertical format (one frame, in lines)',
       example: '480,10,2,33', fill: 'format', commas: true },
     { option: '/sync_vga', group: 'shape', type: 'flag', label: 'Sync polarities as a VGA monitor expects them' },
-    { option: '/shift', group: 'shape', type: 'pair', label: 'Move the picture',
-      parts: ['right (pixels)', 'down (lines)'] },
-    { option: '/hsize', group: 'shape', type: 'number', label: 'Width of the picture (times, same line rate)',
-      example: '1.00', step: '0.01', min: '0.5', max: '1.5' },
     { option: '/p', group: 'clocks', type: 'text', label: 'Pixel clock (MHz)', example: '25.175', fill: 'clock' },
     { option: '/h', group: 'clocks', type: 'text', label: 'Line rate (kHz)', example: '31.469', fill: 'clock' },
     { option: '/v', group: 'clocks', type: 'text', label: 'Frame rate (Hz)', example: '60', fill: 'clock' },
@@ -73,6 +69,12 @@
       example: '32' },
     { option: '/vmin', group: 'limits', type: 'text', label: 'Lowest frame rate (Hz)', example: '43', fill: 'limit' },
     { option: '/vmax', group: 'limits', type: 'text', label: 'Highest frame rate (Hz)', example: '112', fill: 'limit' },
+    // The geometry moves and sizes every solved mode: written after what
+    // solves them.
+    { option: '/shift', group: 'shape', type: 'pair', label: 'Move the picture',
+      parts: ['right (pixels)', 'down (lines)'] },
+    { option: '/hsize', group: 'shape', type: 'number', label: 'Width of the picture (times, same line rate)',
+      example: '1.00', step: '0.01', min: '0.5', max: '1.5' },
     { option: '/super', group: 'more', type: 'width', label: 'Super-resolution: draw the VBE modes wider',
       widthLabel: 'Width drawn (pixels; empty: chosen by the lowest pixel clock)', example: '2560' },
   ];

@@ -236,6 +236,12 @@
     return table.fields.filter(filter).map((field) => controls.idOf(field.option));
   }
 
+  // The controls that hold a field's value.
+  function controlIds(field) {
+    const id = controls.idOf(field.option);
+    return field.type === 'pair' ? [id + '-h', id + '-v'] : field.type === 'width' ? [id + '-width'] : [id];
+  }
+
   // Which field an error line points at. Errors come in argument order, so a
   // format value is asked of tunevid on its own: the field whose value alone
   // gives the same error line is the one to fix.
@@ -261,6 +267,10 @@
         errorLine.startsWith('Invalid range ' + input.value.trim() + ': '));
       return row ? [row.id] : ['cmdline'];
     }
+    // "Invalid shift 1: ...": the field of the option named.
+    const invalid = /^Invalid (\w+) /.exec(errorLine);
+    const named = invalid && fieldOf('/' + invalid[1]);
+    if (named) return controlIds(named);
     if (errorLine === 'No horizontal format') return ['fh'];
     if (errorLine === 'No vertical format') return ['fv'];
     const clocks = fieldIds((field) => field.fill === 'clock');
@@ -268,6 +278,9 @@
     if (errorLine === 'No size for the EDID') return ['sizes'];
     // Too slow or too fast for an EDID: other sizes or other clocks.
     if (errorLine.startsWith('No mode fits in an EDID')) return ['sizes'].concat(clocks);
+    // A mode the geometry leaves no room for: the fields the line names.
+    const geometry = table.fields.filter((field) => errorLine.split(' ').includes(field.option));
+    if (errorLine.startsWith('No mode for ') && geometry.length) return geometry.flatMap(controlIds);
     if (errorLine.startsWith('No mode for ')) return ['sizes'];
     // A mode the syntax's reader cannot take: the line says which and why.
     if (/^Not (for|in) /.test(errorLine)) return [];

@@ -6,12 +6,14 @@
 
   const NUMBER = '(\\S+)';
   const COUNT = '(\\d+)';
+  // What the comment names after the rates: the picture moved and sized.
+  const GEOMETRY = '((?: /(?:shift|hsize) \\S+)*)';
   const MODE_LINE = new RegExp(
     '^(?:tunevid\\d+ = |"|Modeline "|xrandr --newmode ")([^"\\s]+)"? ' +
     '(?:(vbeline|vgaline)\\((\\d+) )?' + NUMBER +
     (' ' + COUNT).repeat(8) +
     ' ([+-])hsync ([+-])vsync(?: (interlaced|doublescan|Interlace|DoubleScan))?\\)?"?,? ' +
-    '(?:#|/\\*) H ' + NUMBER + ' \\[Hz\\], V ' + NUMBER + ' \\[Hz\\]');
+    '(?:#|/\\*) H ' + NUMBER + ' \\[Hz\\], V ' + NUMBER + ' \\[Hz\\]' + GEOMETRY);
 
   const MODE_KINDS = {
     'vbeline 0': 'VBE mode',
@@ -49,6 +51,7 @@
       doublescan: /^doublescan$/i.test(word),
       hRate: Number(m[16]),
       vRate: Number(m[17]),
+      geometry: m[18].trim(),
     };
   }
 
@@ -97,7 +100,7 @@
     const facts = [mode.kind, fmt(mode.clockMHz) + ' MHz',
       'line ' + fmt(mode.hRate / 1000) + ' kHz',
       (mode.interlaced ? 'field ' : 'frame ') + fmt(mode.vRate) + ' Hz',
-      mode.hsync + 'hsync ' + mode.vsync + 'vsync'].filter((f) => f);
+      mode.hsync + 'hsync ' + mode.vsync + 'vsync', mode.geometry].filter((f) => f);
     caption.appendChild(document.createTextNode(' ' + facts.join(' · ')));
     if (mode.scanWord) caption.appendChild(element('span', 'scan', mode.scanWord));
     fig.appendChild(caption);
@@ -124,7 +127,8 @@
 
   // The comment line before a Raspberry Pi, RetroArch or MiSTer line: its
   // name and rates ("# pal_768x576: H 15625 [Hz], V 50.0801 [Hz], interlaced").
-  const DEVICE_COMMENT = /^(?:# |; )([^:\s]+): H (\S+) \[Hz\], V (\S+) \[Hz\](, interlaced)?$/;
+  const DEVICE_COMMENT = new RegExp('^(?:# |; )([^:\\s]+): H (\\S+) \\[Hz\\], V (\\S+) \\[Hz\\](, interlaced)?' +
+    GEOMETRY + '$');
 
   // Every mode the text prints, in order, with its rates: the lines drawn
   // below and the device lines, which hold their reader's own numbers.

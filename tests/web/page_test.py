@@ -47,7 +47,8 @@ SIZES = '320x240 640x480 800x600'
 EDID_HEADER = bytes([0, 255, 255, 255, 255, 255, 255, 0])
 # How long the page may take to write the address after the last edit.
 ADDRESS_DELAY_S = 1.5
-TEXT_FIELDS = ['sizes', 'fh', 'fv', 'p', 'h', 'v', 'pmin', 'hmin', 'hmax', 'vmin', 'vmax', 'super-width']
+TEXT_FIELDS = ['sizes', 'fh', 'fv', 'shift-h', 'shift-v', 'hsize', 'p', 'h', 'v', 'pmin', 'hmin', 'hmax', 'vmin',
+               'vmax', 'super-width']
 CHROMIUM_FLAGS = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                   '--disable-background-networking', '--disable-component-update',
                   '--disable-sync']
@@ -97,6 +98,7 @@ def preset_cases():
     return cases
 
 
+GEOMETRY_FIELDS = {'/shift': ['shift-h', 'shift-v'], '/hsize': ['hsize']}
 EDID_MARKS = {
     'No size for the EDID': ['sizes'],
     'No mode fits in an EDID': ['h', 'p', 'sizes', 'v'],
@@ -110,7 +112,9 @@ def expected_marks(err, status):
     if status == 0:
         return []
     if last.startswith('No mode for '):
-        return ['sizes']
+        # A geometry that leaves a mode no room: the fields of the options named.
+        named = [ids for option, ids in GEOMETRY_FIELDS.items() if option in last.split(' ')]
+        return sorted(sum(named, [])) if named else ['sizes']
     for line, marks in EDID_MARKS.items():
         if last.startswith(line):
             return marks
@@ -195,6 +199,20 @@ OTHER_CASES = [
               sizes='320x240 384x288')),
     Case('/arcade_15 /pmin 25 /super /retroarch 320x240',
          dict(preset='arcade_15', super=True, pmin='25', syntax='retroarch', sizes='320x240')),
+    # The picture moved and sized: the pictures show the moved sync and name
+    # the geometry; a geometry that leaves no room, or does not read, marked.
+    Case('/pal /c /h 15.625 /shift 8,-2 /hsize 1.03 /modeline 768x576',
+         dict(preset='pal', h='15.625', syntax='modeline', sizes='768x576',
+              **{'shift-h': '8', 'shift-v': '-2', 'hsize': '1.03'})),
+    Case('/arcade_15 /shift 8,0 /hdmi_timings 320x240 640x480',
+         dict(preset='arcade_15', syntax='hdmi_timings', sizes='320x240 640x480', **{'shift-h': '8', 'shift-v': '0'})),
+    Case('/vga /hsize 0.9 /internal_vbe', dict(preset='vga', hsize='0.9', syntax='internal_vbe')),
+    Case('/pal /shift 16,-2 /hsize 1.03 768x576', dict(preset='pal', sizes='768x576',
+         **{'shift-h': '16', 'shift-v': '-2', 'hsize': '1.03'}), marked=['hsize', 'shift-h', 'shift-v']),
+    Case('/vga /hsize 2 640x480', dict(preset='vga', hsize='2', sizes='640x480'), marked=['hsize']),
+    # One number is no shift the two fields can hold.
+    Case('/vga /shift 1 640x480', dict(preset='vga', sizes='640x480', **{'shift-h': '1'}), marked=['cmdline'],
+         holds=False, in_form=False),
     # Too narrow a width: tunevid reads it as a size (and a link, so, as one).
     Case('/arcade_15 /super 5 320x240', dict(preset='arcade_15', super=True, **{'super-width': '5'},
                                                 sizes='320x240'), marked=['super-width'], in_url=False),
@@ -244,7 +262,10 @@ return {
 """ % TEXT_FIELDS
 
 # The comment before a Raspberry Pi, RetroArch or MiSTer line.
-DEVICE_COMMENT = re.compile(r'^[#;] ([^:\s]+): H (\S+) \[Hz\], V (\S+) \[Hz\](, interlaced)?$', re.M)
+DEVICE_COMMENT = re.compile(r'^[#;] ([^:\s]+): H (\S+) \[Hz\], V (\S+) \[Hz\](, interlaced)?'
+                            r'((?: /(?:shift|hsize) \S+)*)$', re.M)
+# The picture moved and sized, as the comment after the rates names it.
+MODE_GEOMETRY = re.compile(r'\[Hz\], V \S+ \[Hz\]((?: /(?:shift|hsize) \S+)*)')
 MODE_NAME = re.compile(r'^(?:tunevid\d+ = |"|Modeline "|xrandr --newmode ")([^" ]+)')
 MODE_NUMBERS = re.compile(r' ([0-9.e+-]+)((?: \d+){8}) ([+-])hsync ([+-])vsync( \w+)?')
 MODE_KIND = re.compile(r' (vbeline|vgaline)\((\d+) ')
@@ -507,6 +528,8 @@ def check_pictures(f, case, out, figures):
         clock = float(numbers.group(1))
         t = [int(n) for n in numbers.group(2).split()]
         printed_word = (numbers.group(5) or '').strip()
+        geometry = MODE_GEOMETRY.search(line).group(1)
+        geometry = geometry and ' · ' + geometry.strip()
         word = printed_word.lower()
         where = 'picture of line %d (%s)' % (number, line)
         f.check(figure['line'] == number, case, where + ': drawn for line %d' % figure['line'])
@@ -517,7 +540,7 @@ def check_pictures(f, case, out, figures):
                 and near(c.group(4), float(rates.group(1)) / 1000)
                 and c.group(5) == ('field' if word.startswith('interlace') else 'frame')
                 and near(c.group(6), float(rates.group(2)))
-                and c.groups()[6:] == (numbers.group(3), numbers.group(4), printed_word),
+                and c.groups()[6:] == (numbers.group(3), numbers.group(4), geometry + printed_word),
                 case, where + ': caption %r' % figure['caption'])
         line_us = t[3] / clock
         line_ms = line_us / 1000 * (2 if word == 'doublescan' else 1)
@@ -712,7 +735,7 @@ def form_group(page, native, f):
     quick_edits(page, native, f)
 
 
-TAB_ORDER = ['preset', 'sizes', 'syntax-edid', 'fh', 'fv', 'sync_vga', 'p', 'h', 'v',
+TAB_ORDER = ['preset', 'sizes', 'syntax-edid', 'fh', 'fv', 'sync_vga', 'shift-h', 'shift-v', 'hsize', 'p', 'h', 'v',
              'pmin', 'hmin', 'hmax', 'vmin', 'vmax', 'range-1', 'range-remove-1', 'range-add', 'super',
              'super-width', 'cmdline', 'run', 'copy', 'copy-link', 'edid-download', 'output']
 
@@ -1040,7 +1063,9 @@ def check_chart(f, case, native, chart, command):
             f.check(rect['x'] - 1 <= point['cx'] <= rect['x'] + rect['w'] + 1 and
                     rect['y'] - 1 <= point['cy'] <= rect['y'] + rect['h'] + 1, case,
                     '%s at (%g, %g) outside its range %r' % (name, point['cx'], point['cy'], rect))
-    left_out = [line for line in err.split('\n') if line.startswith('No mode for ') or line.startswith('Not shown: ')]
+    # Those whose reason gives the rates, or which fit no line window.
+    left_out = [line for line in err.split('\n') if re.match(r'^(No mode for|Not shown:) ', line)
+                and ('line rate' in line or 'fit no line window' in line)]
     refused = [m for m in chart['modes'] if 'refused' in m['classes']]
     f.check([(m['name'], m['title'], m['cross']) for m in refused] ==
             [(re.match(r'^(?:No mode for|Not shown:) (\S+?):', line).group(1), line, True) for line in left_out], case,
