@@ -134,7 +134,7 @@
     Array.from(list.querySelectorAll('input')).forEach((input, i) => { input.value = values[i] || ''; });
   }
 
-  function build(form, table) {
+  function build(table) {
     presetMenu(document.getElementById('preset'), table);
     syntaxChoices(document.getElementById('syntax'), table);
     for (const field of table.fields) {

@@ -119,7 +119,8 @@
       presets,
       presetRecords: options.filter((o) => o.kind === 'preset' || o.kind === 'rangePreset'),
       syntaxGroups: syntaxGroups.filter((g) => g.syntaxes.length),
-      syntaxes: options.filter((o) => o.kind === 'syntax').map((o) => o.name),
+      // The syntaxes the form offers, by option.
+      syntaxes: syntaxGroups.flatMap((g) => g.syntaxes.map((s) => s.name)).filter((name) => name),
       fields,
       implied: IMPLIED,
       notOnTheForm: NOT_ON_THE_FORM,

@@ -35,14 +35,10 @@
   let records = new Map();
   let runs = 0;
 
-  // "/VGA", "-vga": the option's name as the tables spell it; null for an
-  // argument that is no option.
+  // "/VGA", "-vga": the option's name as the tables spell it ("--help" is
+  // "/-help", as the walk reads it); null for an argument that is no option.
   function optionName(arg) {
     return (arg[0] === '/' || arg[0] === '-') ? '/' + arg.slice(1).toLowerCase() : null;
-  }
-
-  function canonical(name) {
-    return '/' + name.slice(1).toLowerCase();
   }
 
   function record(name) {
@@ -378,7 +374,7 @@
   // that the page offers nowhere, else its order or spelling.
   function notHeldNote(args) {
     const named = new Set(args.map(optionName).filter((name) => name));
-    const reasons = Object.entries(table.notOnTheForm).filter(([name]) => named.has(canonical(name)))
+    const reasons = Object.entries(table.notOnTheForm).filter(([name]) => named.has(optionName(name)))
       .map(([name, why]) => name + ': ' + why);
     return 'The form cannot show all of this command line; it runs as written.' +
       (reasons.length ? ' ' + reasons.join('; ') + '.' : '');
@@ -432,35 +428,7 @@
 
   // The chart is as wide as the page: drawn again when the page's width changes.
   function redrawChart() {
-    if (!drawn) return;
-    cancelAnimationFrame(pendingFrame);
-    drawPictures(drawn);
-  }
-
-  function kHz(hz) {
-    return String(Number((hz / 1000).toPrecision(6)));
-  }
-
-  function span(min, max, scale) {
-    const a = String(Number((min / scale).toPrecision(6)));
-    const b = String(Number((max / scale).toPrecision(6)));
-    return a === b ? a : a + '-' + b;
-  }
-
-  // "15.625-16.2 kHz at 49.5-65 Hz, 192-288 lines, 448-576 interlaced"
-  function rangeText(b) {
-    return span(b.hMin, b.hMax, 1000) + ' kHz at ' + span(b.vMin, b.vMax, 1) + ' Hz, ' +
-      b.progressive[0] + '-' + b.progressive[1] + ' lines' +
-      (b.interlaced ? ', ' + b.interlaced[0] + '-' + b.interlaced[1] + ' interlaced' : '');
-  }
-
-  // What a preset sets, under the menu: its clocks, or its ranges.
-  function presetDetail(r) {
-    if (r.ranges) return r.help + ': ' + r.ranges.map(rangeText).join('; ');
-    const c = r.clocks;
-    const clocks = [c.horz && kHz(c.horz) + ' kHz', c.vert && c.vert + ' Hz'].filter((t) => t).join(' and ');
-    const more = [c.syncVga && 'VGA sync', c.horzMin && 'line rate at least ' + kHz(c.horzMin) + ' kHz'];
-    return r.help + ': ' + [clocks].concat(more).filter((t) => t).join(', ');
+    if (drawn) drawPictures(drawn);
   }
 
   function rangesInEffect(preset, args) {
@@ -475,7 +443,7 @@
   function showPresetEffects(args) {
     const preset = presetSelect.value;
     const r = preset && record('/' + preset);
-    $('preset-detail').textContent = r ? presetDetail(r) : '';
+    $('preset-detail').textContent = r ? window.TunevidMonitorText.preset(r) : '';
     const clocksKept = presetClocksKept(args);
     const ranges = rangesInEffect(preset, args);
     for (const field of table.fields) {
@@ -511,9 +479,7 @@
   }
 
   // Add a range row to type into; remove one, and the command line with it.
-  function onRangeButton(event) {
-    const button = event.target.closest('button');
-    if (!button) return;
+  function onRangeButton(event, button) {
     const field = table.fields.find((f) => f.type === 'ranges');
     const values = readField(field);
     if (button.id === 'range-add') {
@@ -521,9 +487,7 @@
       $('range-' + (values.length + 1)).focus();
       return;
     }
-    const n = Number(button.id.replace('range-remove-', ''));
-    if (!n) return;
-    values.splice(n - 1, 1);
+    values.splice(Number(button.id.replace('range-remove-', '')) - 1, 1);
     controls.rangeRows($('range-list'), field, values);
     fromForm(event);
   }
@@ -552,15 +516,16 @@
   function start(module) {
     tunevid = module;
     const options = module.options();
-    records = new Map(options.map((r) => [canonical(r.name), r]));
+    records = new Map(options.map((r) => [optionName(r.name), r]));
     table = window.TunevidFormTable.build(options);
-    controls.build(form, table);
+    controls.build(table);
     // For scripts and tests: the form's table, and the options it was built from.
     window.TunevidPage = { table, options };
     form.addEventListener('input', fromForm);
     form.addEventListener('change', fromForm);
     form.addEventListener('click', (event) => {
-      if (event.target.closest('#range-add, .range-remove')) onRangeButton(event);
+      const button = event.target.closest('#range-add, .range-remove');
+      if (button) onRangeButton(event, button);
     });
     form.addEventListener('submit', (event) => {
       event.preventDefault();

@@ -9,6 +9,7 @@
   'use strict';
 
   const SVG = 'http://www.w3.org/2000/svg';
+  const { number, span, windows } = window.TunevidMonitorText;
   const MARGIN = { left: 50, right: 14, top: 14, bottom: 40 };
   const CHAR_PX = 6.2;  // the labels' average character width at their size
   const LINE_PX = 13;
@@ -51,10 +52,6 @@
     return e;
   }
 
-  function number(value) {
-    return String(Number(value.toPrecision(6)));
-  }
-
   function round(px) {
     return Math.round(px * 100) / 100;
   }
@@ -82,17 +79,6 @@
     }
     const pad = (hi - lo) * 0.08;
     return [Math.max(0, lo - pad), hi + pad];
-  }
-
-  function windows(b) {
-    return b.progressive[0] + '-' + b.progressive[1] + ' lines' +
-      (b.interlaced ? ', ' + b.interlaced[0] + '-' + b.interlaced[1] + ' interlaced' : '');
-  }
-
-  function rateSpan(min, max, scale, unit) {
-    const a = number(min / scale);
-    const b = number(max / scale);
-    return (a === b ? a : a + '-' + b) + ' ' + unit;
   }
 
   // Where a label of `text` goes beside the point (x, y): the first place
@@ -189,8 +175,8 @@
         height: Math.max(2, low - top), 'data-h-min': b.hMin, 'data-h-max': b.hMax, 'data-v-min': b.vMin,
         'data-v-max': b.vMax });
       const text = monitor.ranges.length ? windows(b) : 'hard limits';
-      rect.appendChild(svg('title', {}, rateSpan(b.hMin, b.hMax, 1000, 'kHz') + ', ' +
-        rateSpan(b.vMin, b.vMax, 1, 'Hz') + ': ' + text));
+      rect.appendChild(svg('title', {}, span(b.hMin, b.hMax, 1000) + ' kHz, ' + span(b.vMin, b.vMax, 1) +
+        ' Hz: ' + text));
       ranges.appendChild(rect);
       // The windows inside the rectangle, or beside it where it is too narrow.
       const fits = text.length * CHAR_PX + 8 <= w;
