@@ -117,7 +117,6 @@
     }
     return {
       presets,
-      presetRecords: options.filter((o) => o.kind === 'preset' || o.kind === 'rangePreset'),
       syntaxGroups: syntaxGroups.filter((g) => g.syntaxes.length),
       // The syntaxes the form offers, by option.
       syntaxes: syntaxGroups.flatMap((g) => g.syntaxes.map((s) => s.name)).filter((name) => name),

@@ -3,6 +3,7 @@
 // added to tunevid appears on the page with no change there.
 #include "option_table.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -65,6 +66,9 @@ HelpEntry help_entry(const std::vector<std::string>& help, const std::string& na
             entry.metavar = std::string(rest.substr(start, end - start));
             rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
         }
+        // "--help, -h, /?  Show this text": the other spellings are no text.
+        if (rest.starts_with(','))
+            rest = rest.substr(std::min(rest.size(), rest.find("  ")));
         entry.section = section;
         entry.text = trimmed(rest);
         for (std::size_t j = i + 1; j < help.size() && help[j].compare(0, 2, "\t\t") == 0; ++j)

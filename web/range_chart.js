@@ -36,7 +36,7 @@
       let hRate = h ? 1000 * Number(h[1]) : null;
       const guessed = hRate === null;
       if (guessed && size && /fit no line window/.test(m[2])) hRate = Number(size[1]) * vRate;
-      if (!Number.isFinite(hRate) || !Number.isFinite(vRate) || hRate === null) continue;
+      if (!Number.isFinite(hRate) || !Number.isFinite(vRate)) continue;
       found.push({ name: m[1], title: line, hRate, vRate, guessed,
         interlaced: /interlaced|field rate/.test(m[2].split(';')[0]) });
     }
