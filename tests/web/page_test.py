@@ -902,9 +902,10 @@ def option_walk(page, native, f):
 
 
 def menu_group(page, native, f):
-    """Every preset of the menu chosen there, with three sizes; every syntax
-    chosen, for a report and two sizes; the option walk."""
+    """The option walk; every preset of the menu chosen there, with three
+    sizes; every syntax chosen, for a report and two sizes."""
     from selenium.webdriver.support.ui import Select
+    option_walk(page, native, f)
     page.open('')
     page.type_into('sizes', SIZES)
     menu = page.driver.execute_script(
@@ -937,7 +938,6 @@ def menu_group(page, native, f):
                 f.check(seen['cmdline'] == command, case, 'the form writes %r' % seen['cmdline'])
                 check_form_state(f, case, native, seen)
                 check_against_native(f, case, native, page, seen, command)
-    option_walk(page, native, f)
 
 
 # The range chart as drawn: the ticks of both axes (value, position), the
