@@ -4,6 +4,7 @@
 # stops after SECONDS (default 60) or RUNS inputs (default 1000000), whichever
 # comes first, and fails on any crash, sanitizer report or leak. The seed
 # corpus is every golden case's argument list; findings go to build/fuzz/findings.
+# JOBS=N limits the parallel jobs of its build (default: nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -17,7 +18,7 @@ if grep -qs '^CMAKE_HOME_DIRECTORY:INTERNAL=.*/tests/fuzz$' build/fuzz/CMakeCach
 fi
 cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/fuzz -j "$(nproc)" --target tunevid_fuzz >/dev/null
+cmake --build build/fuzz -j "${JOBS:-$(nproc)}" --target tunevid_fuzz >/dev/null
 
 corpus=build/fuzz/corpus
 rm -rf "$corpus" && mkdir -p "$corpus" build/fuzz/findings

@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, then builds everything twice
 # (optimised, and with AddressSanitizer + UndefinedBehaviorSanitizer) and runs
-# every test in both builds.
+# every test in both builds.  JOBS=N limits the parallel jobs of the builds
+# and the test runs (default: the processors, nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+jobs=${JOBS:-$(nproc)}
+if [[ ! $jobs =~ ^[0-9]+$ ]] || ((10#$jobs < 1)); then
+  echo "JOBS=$jobs: give a count of parallel jobs, 1 or more" >&2
+  exit 2
+fi
+# The builds the tests make of their own (the install suite's) take as many.
+export JOBS=$jobs CMAKE_BUILD_PARALLEL_LEVEL=$jobs
 
 packages=(cmake g++ binutils make libgtest-dev libx86emu-dev dosbox clang libclang-rt-14-dev mtools dosfstools xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils edid-decode)
 # the floppy tests as root: a tmpfs that fills up, loop devices, a mounted ext2
@@ -14,8 +23,10 @@ packages+=(python3 man-db groff-base dpkg-dev file lintian)
 packages+=(emscripten chromium chromium-driver python3-selenium)
 # tunevid.exe: Debian's MinGW-w64 cross compiler, and wine for its tests
 packages+=(mingw-w64 wine64)
-# the kernel consumer test: Debian's kernel booted under QEMU with a busybox initramfs
-packages+=(linux-image-amd64 qemu-system-x86 busybox-static)
+# the QEMU tests: Debian's kernel booted with a busybox initramfs (the kernel
+# itself is unpacked into build/, below: never installed here), and a DOS
+# boot on QEMU's own BIOS; depmod makes the unpacked kernel's modules.dep
+packages+=(qemu-system-x86 busybox-static kmod)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -28,7 +39,15 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 
-jobs=$(nproc)
+# The kernel the QEMU kernel tests boot: Debian's image package, fetched and
+# unpacked into build/test-kernel once per version, for both builds.  Where it
+# cannot be had, they take the newest kernel installed here, if any.
+if kernel_root=$(scripts/fetch-test-kernel.sh build/test-kernel); then
+  kernel_root=$PWD/$kernel_root
+else
+  kernel_root=
+  echo "no kernel package fetched: the kernel tests look for an installed kernel" >&2
+fi
 
 # The browser page, built as the README says; both builds below run its
 # browser tests (ctest -L web) on it. Debian's emscripten finds its
@@ -44,7 +63,7 @@ cmake --build build/windows --target tunevid -j "$jobs"
 
 for variant in release sanitize; do
   flags=(-DREQUIRE_TEST_TOOLS=ON "-DWEB_PAGE_DIR=$PWD/build/web/web"
-         "-DWINDOWS_TUNEVID_EXE=$PWD/build/windows/bin/tunevid.exe")
+         "-DWINDOWS_TUNEVID_EXE=$PWD/build/windows/bin/tunevid.exe" "-DKERNEL_TEST_ROOT=$kernel_root")
   if [ "$variant" = sanitize ]; then
     flags+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON)
   else

@@ -22,6 +22,7 @@ dev_interrupt:
         pushw %es
         pushw %ds
         pushw %bp
+        pushw %fs                       # the tool reads the BIOS data through FS
         pushfw
         pushw %cs
         popw %ds
@@ -36,6 +37,7 @@ dev_interrupt:
         ANSWER_NOT_RESIDENT
         movb $0, %es:RQ_UNITS(%bx)
         popfw
+        popw %fs
         popw %bp
         popw %ds
         popw %es

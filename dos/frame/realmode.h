@@ -29,44 +29,21 @@ inline FarPtr far_address(const void* near_object) {
   return far_pointer(code_segment(), uint16_t(uintptr_t(near_object)));
 }
 
-inline uint8_t peek8(uint16_t segment, uint16_t offset) {
+// A byte of the BIOS data area (segment 40h), through FS: shorter than a
+// far read through ES.  The frame gives the caller's FS back.
+template <uint16_t OFFSET>
+inline uint8_t bios_data8() {
   uint8_t value;
-  asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tmovb %%es:(%k2), %0\n\tpopw %%es"
-               : "=q"(value)
-               : "r"(segment), "r"(uint32_t(offset))
-               : "memory");
+  asm volatile("pushw $0x40\n\tpopw %%fs\n\tmovb %%fs:%c1, %0" : "=q"(value) : "i"(OFFSET) : "memory");
   return value;
 }
 
-inline uint16_t peek16(uint16_t segment, uint16_t offset) {
-  uint16_t value;
-  asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tmovw %%es:(%k2), %0\n\tpopw %%es"
-               : "=r"(value)
-               : "r"(segment), "r"(uint32_t(offset))
-               : "memory");
-  return value;
-}
-
-inline void poke8(uint16_t segment, uint16_t offset, uint8_t value) {
-  asm volatile("pushw %%es\n\tmovw %w0, %%es\n\tmovb %2, %%es:(%k1)\n\tpopw %%es"
-               :
-               : "r"(segment), "r"(uint32_t(offset)), "q"(value)
-               : "memory");
-}
-
-// One XOR instruction on the byte in memory: nothing can see a half-made change.
-inline void xor8(uint16_t segment, uint16_t offset, uint8_t mask) {
-  asm volatile("pushw %%es\n\tmovw %w0, %%es\n\txorb %2, %%es:(%k1)\n\tpopw %%es"
-               :
-               : "r"(segment), "r"(uint32_t(offset)), "q"(mask)
-               : "memory", "cc");
-}
-
-inline uint8_t peek8(FarPtr p) { return peek8(far_segment(p), far_offset(p)); }
-inline void poke8(FarPtr p, uint8_t value) { poke8(far_segment(p), far_offset(p), value); }
-
-inline FarPtr peek_far(uint16_t segment, uint16_t offset) {
-  return far_pointer(peek16(segment, uint16_t(offset + 2)), peek16(segment, offset));
+// FS:offset := where interrupt N's vector points; returns the offset.
+template <uint8_t N>
+inline uint16_t load_fs_vector() {
+  uint16_t offset;
+  asm volatile("pushw $0\n\tpopw %%fs\n\tlfsw %%fs:%c1, %w0" : "=bSD"(offset) : "i"(N * 4) : "memory");
+  return offset;
 }
 
 // Far text access through FS and GS.  The compiled code never uses these two,
@@ -90,6 +67,10 @@ inline uint8_t fs_byte(uint16_t offset) {
   uint8_t value;
   asm volatile("movb %%fs:(%w1), %0" : "=q"(value) : "bSD"(offset) : "memory");
   return value;
+}
+// One XOR instruction on the byte at FS:offset: nothing can see a half-made change.
+inline void fs_xor(uint16_t offset, uint8_t mask) {
+  asm volatile("xorb %1, %%fs:(%w0)" : : "bSD"(offset), "qi"(mask) : "memory", "cc");
 }
 inline uint8_t gs_byte(uint16_t offset) {
   uint8_t value;
@@ -167,6 +148,14 @@ inline void bios_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) 
                :
                : "qi"(page), "ri"(uint16_t(row << 8 | column))
                : "ax", "bx", "dx", "memory", "cc");
+}
+
+// AH=03h: the row of the cursor on the page (DH); the BIOS also returns
+// its column and shape.
+inline uint8_t bios_cursor_row(uint8_t page) {
+  uint16_t dx;
+  asm volatile("movb $0x03, %%ah\n\tmovb %b1, %%bh\n\tint $0x10" : "=d"(dx) : "qi"(page) : "ax", "bx", "cx", "memory", "cc");
+  return uint8_t(dx >> 8);
 }
 
 inline void bios_blank_window(uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {

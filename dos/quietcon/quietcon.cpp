@@ -14,17 +14,9 @@ constexpr uint16_t CURSOR_LINES_5_TO_6 = 0x0506;
 constexpr uint8_t BLANK_ATTRIBUTE = 0x07;  // light grey on black
 constexpr uint8_t BLACK = 0;
 
-constexpr uint16_t BIOS_DATA_SEGMENT = 0x40;
 constexpr uint16_t BIOS_COLUMNS = 0x4A;
 constexpr uint16_t BIOS_ROWS_MINUS_ONE = 0x84;  // 0 where the BIOS does not keep it
-constexpr uint16_t CONSOLE_VECTOR = 0x29 * 4;
-
-// E XOR mask turns E into IRET and IRET back into E.  Called only when the
-// byte is E or IRET.
-[[gnu::noinline, gnu::regparm(3)]] void flip_handler_byte(uint8_t e, FarPtr handler) {
-  xor8(far_segment(handler), far_offset(handler),
-       e <= FIRST_BYTE_UP_TO_DOS6 ? uint8_t(FIRST_BYTE_UP_TO_DOS6 ^ IRET) : uint8_t(FIRST_BYTE_FROM_DOS7 ^ IRET));
-}
+constexpr uint8_t CONSOLE_INTERRUPT = 0x29;
 
 bool is_text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
 
@@ -38,24 +30,25 @@ uint8_t dos_handler_first_byte() {
 
 extern "C" void toggle_mute() {
   uint8_t e = dos_handler_first_byte();
-  FarPtr handler = peek_far(0, CONSOLE_VECTOR);
-  uint8_t first = peek8(handler);
+  uint16_t handler = load_fs_vector<CONSOLE_INTERRUPT>();
+  uint8_t first = fs_byte(handler);
+  bool mute = first == e;
+  if (!mute && first != IRET) return;  // someone else's handler: leave it alone
+  fs_xor(handler, uint8_t(e ^ IRET));  // E into IRET, IRET back into E
 
-  if (first == IRET) {  // unmute; the screen stays as it is
-    bios_set_cursor_shape(CURSOR_LINES_5_TO_6);
-    flip_handler_byte(e, handler);
+  bios_set_cursor_shape(mute ? CURSOR_HIDDEN : CURSOR_LINES_5_TO_6);
+  const VideoState video = bios_video_state();
+  uint8_t bottom = bios_data8<BIOS_ROWS_MINUS_ONE>();
+  if (bottom == 0) bottom = 24;
+  if (!mute) {  // the screen stays as it is; DOS goes on from the top left
+    if (bios_cursor_row(video.page) > bottom) bios_set_cursor_position(video.page, 0, 0);
     return;
   }
-  if (first != e) return;  // someone else's handler: leave it alone
+  if (!is_text_mode(video.mode)) return;
 
-  bios_set_cursor_shape(CURSOR_HIDDEN);
-  flip_handler_byte(e, handler);
-  if (!is_text_mode(bios_video_state().mode)) return;
-
-  uint8_t columns = uint8_t(peek16(BIOS_DATA_SEGMENT, BIOS_COLUMNS));
-  uint8_t rows_minus_one = peek8(BIOS_DATA_SEGMENT, BIOS_ROWS_MINUS_ONE);
-  if (rows_minus_one == 0) rows_minus_one = 24;
   bios_set_border_colour(BLACK);
-  bios_blank_window(BLANK_ATTRIBUTE, 0, 0, rows_minus_one, uint8_t(columns - 1));
-  bios_set_cursor_position(bios_video_state().page, 0, 0);
+  bios_blank_window(BLANK_ATTRIBUTE, 0, 0, bottom, uint8_t(bios_data8<BIOS_COLUMNS>() - 1));
+  // One row below the screen the cursor is not drawn, whatever its shape: a
+  // shell sets a visible one again at its prompt (FreeDOS's does).
+  bios_set_cursor_position(video.page, uint8_t(bottom + 1), 0);
 }

@@ -5,6 +5,7 @@
 #include <x86emu.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -136,6 +137,8 @@ struct EmulatedPc::Impl {
   std::map<uint16_t, uint8_t> port_inputs;
   uint8_t dos_major = 6, dos_minor = 22, dos_oem = OEM_MICROSOFT;
   uint8_t video_mode = 3, video_page = 0;
+  std::array<uint16_t, 8> cursor_position{};  // per page: row << 8 | column
+  uint16_t cursor_shape = 0x0607;
   bool console_handler = false;
   uint64_t instruction_limit = DEFAULT_INSTRUCTION_LIMIT;
 
@@ -236,7 +239,18 @@ struct EmulatedPc::Impl {
           self.pc.events_.push_back(call);
           return 1;
         case 0x01:
+          self.pc.events_.push_back(call);
+          self.cursor_shape = uint16_t(x.R_CX);
+          return 1;
         case 0x02:
+          self.pc.events_.push_back(call);
+          self.cursor_position[(x.R_BX >> 8) & 7] = uint16_t(x.R_DX);
+          return 1;
+        case 0x03:
+          self.pc.events_.push_back(call);
+          x.R_DX = self.cursor_position[(x.R_BX >> 8) & 7];
+          x.R_CX = self.cursor_shape;
+          return 1;
         case 0x06:
         case 0x0B:
           self.pc.events_.push_back(call);
@@ -389,6 +403,10 @@ void EmulatedPc::set_video_mode(uint8_t mode, uint8_t page) {
   impl_->video_page = page;
   impl_->memory[0x449] = mode;
   impl_->memory[0x462] = page;
+}
+
+void EmulatedPc::set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
+  impl_->cursor_position[page & 7] = uint16_t(row << 8 | column);
 }
 
 void EmulatedPc::set_dos_version(uint8_t major, uint8_t minor, uint8_t oem) {
@@ -556,6 +574,7 @@ std::vector<std::string> EmulatedPc::video_calls() const {
     switch (ah) {
       case 0x01: text += " cx=" + hex(e.cx, 4); break;
       case 0x02: text += " bh=" + hex(e.bx >> 8, 2) + " dx=" + hex(e.dx, 4); break;
+      case 0x03: text += " bh=" + hex(e.bx >> 8, 2); break;
       case 0x06:
         text += " al=" + hex(e.ax & 0xFF, 2) + " bh=" + hex(e.bx >> 8, 2) + " cx=" + hex(e.cx, 4) + " dx=" + hex(e.dx, 4);
         break;

@@ -95,6 +95,8 @@ class EmulatedPc {
   void set_screen_columns(uint16_t columns);  // word at 0040:004A
   void set_screen_rows_byte(uint8_t rows_minus_one);  // byte at 0040:0084
   void set_video_mode(uint8_t mode, uint8_t page);
+  // Where INT 10h AH=03h finds the cursor of a page (AH=02h moves it).
+  void set_cursor_position(uint8_t page, uint8_t row, uint8_t column);
   // INT 21h AH=30h: AL = major, AH = minor, BH = the OEM number.
   static constexpr uint8_t OEM_MICROSOFT = 0xFF, OEM_FREEDOS = 0xFD;
   void set_dos_version(uint8_t major, uint8_t minor, uint8_t oem = OEM_MICROSOFT);

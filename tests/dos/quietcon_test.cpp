@@ -36,6 +36,7 @@ struct Machine {
   uint16_t columns = 80;
   uint8_t rows_byte = 24;
   uint8_t oem = EmulatedPc::OEM_MICROSOFT;
+  uint8_t cursor_row = 0;  // on the active page, column 5
 };
 
 void set_up(EmulatedPc& pc, const Machine& m) {
@@ -44,18 +45,30 @@ void set_up(EmulatedPc& pc, const Machine& m) {
   pc.set_video_mode(m.mode, m.page);
   pc.set_screen_columns(m.columns);
   pc.set_screen_rows_byte(m.rows_byte);
+  pc.set_cursor_position(m.page, m.cursor_row, 5);
 }
 
 // What muting in a text mode asks of the BIOS, for a blanked window up to
-// the given bottom row and right column, and the cursor on the given page.
+// the given bottom row and right column, and the cursor one row below it on
+// the given page.
 Calls mute_in_text_mode(uint8_t bottom, uint8_t right, uint8_t page) {
   char blank[64], cursor[32];
   std::snprintf(blank, sizeof blank, "06 al=00 bh=07 cx=0000 dx=%02x%02x", bottom, right);
-  std::snprintf(cursor, sizeof cursor, "02 bh=%02x dx=0000", page);
-  return {"01 cx=2000", "0f", "0b bx=0000", blank, "0f", cursor};
+  std::snprintf(cursor, sizeof cursor, "02 bh=%02x dx=%02x00", page, bottom + 1);
+  return {"01 cx=2000", "0f", "0b bx=0000", blank, cursor};
 }
 const Calls MUTE_IN_GRAPHICS_MODE = {"01 cx=2000", "0f"};
-const Calls UNMUTE = {"01 cx=0506"};
+// Unmuting asks where the cursor is, and moves it to the top left only when
+// it is below the screen, where muting left it.
+Calls unmute(uint8_t page = 0, bool cursor_below_the_screen = false) {
+  char where[16], back[32];
+  std::snprintf(where, sizeof where, "03 bh=%02x", page);
+  std::snprintf(back, sizeof back, "02 bh=%02x dx=0000", page);
+  Calls calls = {"01 cx=0506", "0f", where};
+  if (cursor_below_the_screen) calls.push_back(back);
+  return calls;
+}
+const Calls UNMUTE = unmute();
 
 struct ToggleCase {
   const char* name;
@@ -100,6 +113,22 @@ const ToggleCase TOGGLE_CASES[] = {
     {"ibm_dos7_with_a_dos6_handler_is_left_alone", {.dos_major = 7, .handler_byte = 0x50, .oem = IBM}, 0x50, {}},
     {"oem_fe_dos7_with_a_dos6_handler_is_left_alone", {.dos_major = 7, .handler_byte = 0x50, .oem = 0xFE}, 0x50, {}},
     {"ibm_dos7_unmutes_to_e8", {.dos_major = 7, .handler_byte = IRET, .oem = IBM}, 0xE8, UNMUTE},
+    // The cursor on the screen stays where it is; below the last row it
+    // comes back to the top left, however many rows the BIOS counts.
+    {"unmute_leaves_the_cursor_on_the_last_row", {.dos_major = 6, .handler_byte = IRET, .cursor_row = 24}, 0x50,
+     UNMUTE},
+    {"unmute_brings_the_cursor_back_from_below_the_screen", {.dos_major = 6, .handler_byte = IRET, .cursor_row = 25},
+     0x50, unmute(0, true)},
+    {"unmute_fifty_rows_leaves_row_49",
+     {.dos_major = 6, .handler_byte = IRET, .rows_byte = 49, .cursor_row = 49}, 0x50, UNMUTE},
+    {"unmute_fifty_rows_brings_back_row_50",
+     {.dos_major = 6, .handler_byte = IRET, .rows_byte = 49, .cursor_row = 50}, 0x50, unmute(0, true)},
+    {"unmute_rows_byte_zero_brings_back_row_25",
+     {.dos_major = 6, .handler_byte = IRET, .rows_byte = 0, .cursor_row = 25}, 0x50, unmute(0, true)},
+    {"unmute_on_the_active_page",
+     {.dos_major = 7, .handler_byte = IRET, .page = 3, .oem = FREEDOS, .cursor_row = 25}, 0x50, unmute(3, true)},
+    {"unmute_in_a_graphics_mode_brings_the_cursor_back",
+     {.dos_major = 6, .handler_byte = IRET, .mode = 0x12, .cursor_row = 30}, 0x50, unmute(0, true)},
 };
 
 class Toggle : public testing::TestWithParam<ToggleCase> {};
@@ -158,7 +187,8 @@ TEST(Toggles, AlternateAcrossRunsAndModes) {
       bool muted = run % 2 == 0;
       EXPECT_EQ(pc.console_handler_byte(), muted ? IRET : e)
           << "DOS " << int(major) << " OEM " << std::hex << int(m.oem) << std::dec << ", run " << run;
-      EXPECT_EQ(pc.video_calls(), muted ? mute_in_text_mode(24, 79, 0) : UNMUTE) << "run " << run;
+      // Each unmute finds the cursor below the screen, where the mute before it left it.
+      EXPECT_EQ(pc.video_calls(), muted ? mute_in_text_mode(24, 79, 0) : unmute(0, true)) << "run " << run;
     }
   }
 }

@@ -115,24 +115,26 @@ TEST_F(Quietcon, OnAHandlerInRamRunsMuteThenUnmute) {
     dos.run_recorded("QUIETCON", "q1");
     dos.dump_screen("s1");
     dos.probe("p1");
-    dos.line("SAYEXIT 0 while muted");  // BIOS output is not muted
     dos.run_recorded("QUIETCON", "q2");
-    dos.dump_screen("s2");
     dos.probe("p2");
+    dos.line("SAYEXIT 0 after");  // through the BIOS, at the cursor
+    dos.dump_screen("s2");
     ASSERT_TRUE(dos.boot()) << dos.log();
     EXPECT_EQ(first_byte(dos, "p0"), "50");
     EXPECT_EQ(dos.exit_code("q1"), 0);
     EXPECT_EQ(first_byte(dos, "p1"), "CF");
     EXPECT_EQ(dos.probe_value("p1", "cursor"), "2000");
+    EXPECT_EQ(dos.probe_value("p1", "curpos"), "1900");  // row 25: below the screen
     EXPECT_EQ(dos.screen("s1"), Lines{});
     EXPECT_EQ(dos.exit_code("q2"), 0);
     EXPECT_EQ(first_byte(dos, "p2"), "50");
     EXPECT_EQ(dos.probe_value("p2", "cursor"), "0506");
+    EXPECT_EQ(dos.probe_value("p2", "curpos"), "0000");
     EXPECT_EQ(dos.probe_value("p1", "free"), dos.probe_value("p0", "free"));  // nothing stays resident
     EXPECT_EQ(dos.probe_value("p2", "free"), dos.probe_value("p0", "free"));
-    // Unmuting leaves the screen as it is; the line came at row 0, where
-    // muting put the cursor.
-    EXPECT_EQ(dos.screen("s2"), Lines{"while muted"});
+    // Unmuting leaves the screen blank as muting left it, and the cursor at
+    // the top left: the next line comes at row 0.
+    EXPECT_EQ(dos.screen("s2"), Lines{"after"});
 }
 
 TEST_F(Quietcon, UnderDos7AHandlerBeginningWith50IsForeign) {

@@ -215,6 +215,30 @@ struct Case {
     const char* monitor;               // the name descriptor
 };
 
+// The modes of /modeline lines as tunevid writes them into an EDID, which
+// has no doublescan flag: a doublescan one as NAME_x2, the same signal with
+// its lines drawn twice.
+std::vector<Modeline> as_written(std::vector<Modeline> modes)
+{
+    for (Modeline& m : modes)
+        if (has_flag(m, "doublescan")) {
+            m.name += "_x2";
+            for (unsigned& v : m.v)
+                v *= 2;
+            std::erase(m.flags, "doublescan");
+        }
+    return modes;
+}
+
+std::size_t lines_starting(const std::string& text, const std::string& lead)
+{
+    std::size_t n = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        n += line.rfind(lead, 0) == 0;
+    return n;
+}
+
 // Every mode /modeline prints for the command line is in the EDID, or named
 // on standard error as left out of it.
 std::vector<Modeline> carried_or_named(const std::vector<Modeline>& all, const std::string& err)
@@ -228,15 +252,18 @@ std::vector<Modeline> carried_or_named(const std::vector<Modeline>& all, const s
 
 const Case cases[] = {
     {"vga_positive_hsync", {"/vga", "640x480", "640x350"}, {"pc_31.5_640x480", "pc_31.5_640x350"}, "pc_31.5"},
-    {"vga_positive_vsync_doublescan_left_out", {"/vga", "640x400", "320x200"}, {"pc_31.5_640x400"}, "pc_31.5"},
+    {"vga_positive_vsync_doublescan_drawn_twice", {"/vga", "640x400", "320x200"},
+     {"pc_31.5_640x400", "pc_31.5_320x200_x2"}, "pc_31.5"},
     {"vga_interlaced", {"/vga", "1024x768"}, {"pc_31.5_1024x768"}, "pc_31.5"},
-    {"atari_vga_doublescan_left_out", {"/atari_vga", "640x480", "320x240"}, {"atari_vga_640x480"}, "atari_vga"},
+    {"atari_vga_doublescan_drawn_twice", {"/atari_vga", "640x480", "320x240"},
+     {"atari_vga_640x480", "atari_vga_320x240_x2"}, "atari_vga"},
     {"hp_vga", {"/hp_vga", "640x480"}, {"hp_vga_640x480"}, "hp_vga"},
     {"atari_standard_doubled_width", {"/atari_standard", "/pmin", "10", "320x200"}, {"standard_640x200"},
      "standard"},
     {"atari_extended_interlaced", {"/atari_extended", "640x400", "800x600"},
      {"extended_640x400", "extended_800x600"}, "extended"},
-    {"atari_medium_doublescan_left_out", {"/atari_medium", "640x400", "320x200"}, {"medium_640x400"}, "medium"},
+    {"atari_medium_doublescan_drawn_twice", {"/atari_medium", "640x400", "320x200"},
+     {"medium_640x400", "medium_320x200_x2"}, "medium"},
     {"pal_interlaced_slow_clock_left_out", {"/pal", "/c", "/h", "15.625", "768x576", "320x240"}, {"pal_768x576"},
      "pal"},
     {"pal_doubled_width", {"/pal", "/c", "/h", "15.625", "/pmin", "10", "320x240"}, {"pal_640x240"}, "pal"},
@@ -256,7 +283,7 @@ const Case cases[] = {
      {"pc_mult60_1024x768", "pc_mult60_1280x1024"}, "pc_mult60"},
     {"explicit_formats_fixed_pixel_clock",
      {"/fh", "640,16,96,48", "/fv", "480,10,2,33", "/p", "25.175", "640x480", "320x240"},
-     {"test_640x480"},
+     {"test_640x480", "test_320x240_x2"},
      "test"},
 };
 
@@ -321,10 +348,11 @@ TEST_P(EdidDecode, PassesAndReadsBackAsTheModelines)
     const Case& c = GetParam();
     const ChildResult text = tunevid("/modeline", c.args);
     ASSERT_EQ(text.status, 0) << text.err;
+    const std::vector<Modeline> written = as_written(modelines(text.out));
     std::vector<Modeline> want;
     for (const std::string& name : c.carried) {
         bool found = false;
-        for (const Modeline& m : modelines(text.out))
+        for (const Modeline& m : written)
             if (m.name == name) {
                 want.push_back(m);
                 found = true;
@@ -335,10 +363,8 @@ TEST_P(EdidDecode, PassesAndReadsBackAsTheModelines)
     const ChildResult binary = tunevid("/edid_standard", c.args);
     ASSERT_EQ(binary.status, 0) << binary.err;
     // The others are named, each once.
-    EXPECT_EQ(carried_or_named(modelines(text.out), binary.err).size(), want.size()) << binary.err;
-    EXPECT_EQ(static_cast<std::size_t>(std::count(binary.err.begin(), binary.err.end(), '\n')),
-              modelines(text.out).size() - want.size())
-        << binary.err;
+    EXPECT_EQ(carried_or_named(written, binary.err).size(), want.size()) << binary.err;
+    EXPECT_EQ(lines_starting(binary.err, "Not in the EDID: "), written.size() - want.size()) << binary.err;
     ASSERT_EQ(binary.out.size(), 128u);
     const std::string file = (directory->path() / c.name).string() + ".bin";
     std::ofstream(file, std::ios::binary) << binary.out;
@@ -394,7 +420,7 @@ TEST_P(EdidDecode, KernelFormParsesAndListsTheModelines)
     ASSERT_EQ(text.status, 0) << text.err;
     const ChildResult binary = tunevid("/edid", c.args);
     ASSERT_EQ(binary.status, 0) << binary.err;
-    const std::vector<Modeline> want = carried_or_named(modelines(text.out), binary.err);
+    const std::vector<Modeline> want = carried_or_named(as_written(modelines(text.out)), binary.err);
     ASSERT_FALSE(want.empty());
     const std::size_t extensions = want.size() > 2 ? (want.size() - 2 + 5) / 6 : 0;
     ASSERT_EQ(binary.out.size(), 128 * (1 + extensions));

@@ -1,5 +1,6 @@
 // The boot-floppy command on FAT12 images made by mkfs.fat: the tools land
-// on the copy, CONFIG.SYS and AUTOEXEC.BAT get the new lines first, the
+// on the copy, CONFIG.SYS and AUTOEXEC.BAT (or the files FreeDOS reads in
+// their place) get the new lines first, standard error says which, the
 // given image never changes, and every refusal is one line, status 1 and
 // no file written.  OUT is a complete image or not there: on a disk that
 // fills up, on device nodes and FIFOs, on a loop device (as root; the
@@ -28,6 +29,13 @@ const fs::path COMMAND = fs::path(FLOPPY_SOURCE_DIR) / "tunevid-floppy";
 const std::string KERNEL = "the boot image's own system file";
 const std::string QUIET = "DEVICE=A:\\QUIETCON.EXE", POKE = "DEVICE=A:\\HWPOKE.EXE LPT1 FF";
 const std::string UNMUTE = "A:\\QUIETCON.EXE";
+// What a run that put lines into these files says.
+std::string config_said(const std::string& file, const std::string& why = "") {
+  return "tunevid-floppy: CONFIG-LINEs put first in " + file + why + "\n";
+}
+std::string autoexec_said(const std::string& file, const std::string& why = "") {
+  return "tunevid-floppy: --autoexec lines put first in " + file + why + "\n";
+}
 constexpr size_t FLOPPY_BYTES = 1474560;
 
 std::vector<std::string> listing(const fs::path& dir) {
@@ -182,7 +190,7 @@ TEST_P(Texts, NewLinesFirstThenTheOldOnes) {
   ChildResult o = config ? add(c.lines) : add({}, c.lines);
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.err, c.lines.empty() ? "" : config ? config_said(c.file) : autoexec_said(c.file));
   EXPECT_EQ(mtools.file(out, c.file), c.after);
   EXPECT_EQ(mtools.file(out, config ? "AUTOEXEC.BAT" : "CONFIG.SYS"), std::nullopt);
   expect_copy_made(boot_before);
@@ -230,8 +238,124 @@ TEST_F(BootFloppy, MutedInConfigSysAndBackOnInAutoexecBat) {
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(mtools.file(out, "CONFIG.SYS"), POKE + "\r\n" + QUIET + "\r\n");
   EXPECT_EQ(mtools.file(out, "AUTOEXEC.BAT"), UNMUTE + "\r\nVER\r\n@ECHO OFF\r\n");
+  EXPECT_EQ(o.err, config_said("CONFIG.SYS") + autoexec_said("AUTOEXEC.BAT"));
   expect_copy_made(boot_before);
 }
+
+// Where the DOS of the image reads the lines: FreeDOS 1.2 and later read
+// FDCONFIG.SYS when there is one, and their shell runs the batch file the
+// SHELL line names with /P= (FDAUTO.BAT on their floppies) first.
+struct ReadCase {
+  const char* name;
+  // On the given image, besides KERNEL.SYS: a DOS path and its bytes; a
+  // path ending in "/" is a directory.
+  std::vector<std::pair<std::string, std::string>> before;
+  std::vector<std::string> lines, autoexec;
+  // On the copy: a DOS path and its bytes, nullopt where nothing may be.
+  std::vector<std::pair<std::string, std::optional<std::string>>> after;
+  std::string err;
+};
+std::ostream& operator<<(std::ostream& out, const ReadCase& c) { return out << c.name; }
+
+class FilesDosReads : public BootFloppy, public testing::WithParamInterface<ReadCase> {};
+
+TEST_P(FilesDosReads, GetTheLines) {
+  const ReadCase& c = GetParam();
+  for (const auto& [path, bytes] : c.before) {
+    if (path.back() == '/')
+      mtools.make_directory(boot, path.substr(0, path.size() - 1));
+    else
+      mtools.put(boot, bytes, path);
+  }
+  const std::string boot_before = read_bytes(boot);
+  ChildResult o = add(c.lines, c.autoexec);
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, c.err);
+  for (const auto& [path, bytes] : c.after) EXPECT_EQ(mtools.file(out, path), bytes) << path;
+  EXPECT_TRUE(read_bytes(boot) == boot_before) << "the given image changed";
+  EXPECT_EQ(listing(tmp), std::vector<std::string>{});
+}
+
+const std::string FREEDOS_READS_IT = " (FreeDOS reads it before CONFIG.SYS)";
+std::string shell_names(const std::string& config) { return " (the batch file the SHELL line of " + config + " names)"; }
+const std::string SHELL_LINE = "SHELL=COMMAND.COM /P=FDAUTO.BAT\r\n";
+// As on FreeDOS 1.3's floppies: marks before the keyword, a path, menus.
+const std::string FREEDOS_13 =
+    "!LASTDRIVE=Z\r\nMENU 1 - FreeDOS\r\n1234?SHELL=\\FREEDOS\\BIN\\COMMAND.COM \\FREEDOS\\BIN /E:1024 /P=\\FDAUTO.BAT\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FilesDosReads,
+    testing::Values(
+        ReadCase{"fdconfig_and_fdauto",
+                 {{"FDCONFIG.SYS", SHELL_LINE}, {"FDAUTO.BAT", "@ECHO OFF\r\n"}},
+                 {QUIET},
+                 {UNMUTE},
+                 {{"FDCONFIG.SYS", QUIET + "\r\n" + SHELL_LINE},
+                  {"FDAUTO.BAT", UNMUTE + "\r\n@ECHO OFF\r\n"},
+                  {"CONFIG.SYS", std::nullopt},
+                  {"AUTOEXEC.BAT", std::nullopt}},
+                 config_said("FDCONFIG.SYS", FREEDOS_READS_IT) + autoexec_said("FDAUTO.BAT", shell_names("FDCONFIG.SYS"))},
+        // The batch file is made when there is none, as AUTOEXEC.BAT is.
+        ReadCase{"fdauto_made_when_there_is_none",
+                 {{"FDCONFIG.SYS", FREEDOS_13}, {"CONFIG.SYS", "FILES=30\r\n"}, {"AUTOEXEC.BAT", "VER\r\n"}},
+                 {POKE},
+                 {UNMUTE},
+                 {{"FDCONFIG.SYS", POKE + "\r\n" + FREEDOS_13},
+                  {"FDAUTO.BAT", UNMUTE + "\r\n"},
+                  {"CONFIG.SYS", "FILES=30\r\n"},
+                  {"AUTOEXEC.BAT", "VER\r\n"}},
+                 config_said("FDCONFIG.SYS", FREEDOS_READS_IT) + autoexec_said("FDAUTO.BAT", shell_names("FDCONFIG.SYS"))},
+        ReadCase{"fdconfig_without_a_shell_line",
+                 {{"FDCONFIG.SYS", "FILES=30\r\n"}},
+                 {QUIET},
+                 {UNMUTE},
+                 {{"FDCONFIG.SYS", QUIET + "\r\nFILES=30\r\n"}, {"AUTOEXEC.BAT", UNMUTE + "\r\n"}},
+                 config_said("FDCONFIG.SYS", FREEDOS_READS_IT) + autoexec_said("AUTOEXEC.BAT")},
+        // Any case, SHELLHIGH, a blank for the "=", /P: for /P=, a drive
+        // and a directory.
+        ReadCase{"shellhigh_in_lower_case_into_a_directory",
+                 {{"FDCONFIG.SYS", "  shellhigh a:\\freedos\\bin\\command.com /e:512 /p:a:\\freedos\\fdauto.bat\r\n"},
+                  {"FREEDOS/", ""}},
+                 {},
+                 {UNMUTE},
+                 {{"FREEDOS/FDAUTO.BAT", UNMUTE + "\r\n"}, {"FDAUTO.BAT", std::nullopt}},
+                 autoexec_said("FREEDOS\\FDAUTO.BAT", shell_names("FDCONFIG.SYS"))},
+        // Without an FDCONFIG.SYS, CONFIG.SYS's SHELL line counts.
+        ReadCase{"config_sys_shell_line",
+                 {{"CONFIG.SYS", SHELL_LINE}},
+                 {QUIET},
+                 {UNMUTE},
+                 {{"CONFIG.SYS", QUIET + "\r\n" + SHELL_LINE}, {"FDAUTO.BAT", UNMUTE + "\r\n"}},
+                 config_said("CONFIG.SYS") + autoexec_said("FDAUTO.BAT", shell_names("CONFIG.SYS"))},
+        // DOS reads no further than an end-of-file mark, and a REM is no SHELL line.
+        ReadCase{"shell_lines_dos_does_not_read",
+                 {{"FDCONFIG.SYS", "REM SHELL=COMMAND.COM /P=REM.BAT\r\n\x1ASHELL=COMMAND.COM /P=AFTER.BAT\r\n"}},
+                 {},
+                 {UNMUTE},
+                 {{"AUTOEXEC.BAT", UNMUTE + "\r\n"}, {"REM.BAT", std::nullopt}, {"AFTER.BAT", std::nullopt}},
+                 autoexec_said("AUTOEXEC.BAT")},
+        ReadCase{"two_shell_lines_naming_one_file",
+                 {{"FDCONFIG.SYS", "1?SHELL=COMMAND.COM /P=\\FDAUTO.BAT\r\n2?SHELL=COMMAND.COM /D /P=\\fdauto.bat\r\n"}},
+                 {},
+                 {UNMUTE},
+                 {{"FDAUTO.BAT", UNMUTE + "\r\n"}},
+                 autoexec_said("FDAUTO.BAT", shell_names("FDCONFIG.SYS"))},
+        // FreeDOS opens no directory named FDCONFIG.SYS: it reads CONFIG.SYS.
+        ReadCase{"fdconfig_directory_is_no_configuration",
+                 {{"FDCONFIG.SYS/", ""}, {"CONFIG.SYS", "FILES=30\r\n"}},
+                 {QUIET},
+                 {},
+                 {{"CONFIG.SYS", QUIET + "\r\nFILES=30\r\n"}},
+                 config_said("CONFIG.SYS")},
+        // Without --autoexec lines the SHELL line is not read, whatever it names.
+        ReadCase{"shell_line_unread_without_autoexec_lines",
+                 {{"FDCONFIG.SYS", "SHELL=COMMAND.COM /P=C:\\FDAUTO.BAT\r\n"}},
+                 {QUIET},
+                 {},
+                 {{"FDCONFIG.SYS", QUIET + "\r\nSHELL=COMMAND.COM /P=C:\\FDAUTO.BAT\r\n"}},
+                 config_said("FDCONFIG.SYS", FREEDOS_READS_IT)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BootFloppy, ToolsReplaceCopiesAlreadyOnTheImage) {
   mtools.put(boot, "an older hwpoke", "HWPOKE.EXE");
@@ -646,6 +770,46 @@ INSTANTIATE_TEST_SUITE_P(
                   t.mtools.put(t.boot, std::string(1457664 - 1024, 'x'), "BIG.DAT");
                 },
                 Refused::lines({QUIET}), "cannot write HWPOKE.EXE to"},
+        // The batch file the SHELL line names must be one file on this floppy.
+        Refusal{"shell_lines_naming_two_batch_files",
+                [](BootFloppy& t) {
+                  t.mtools.put(t.boot, "1?SHELL=COMMAND.COM /P=\\ONE.BAT\r\n2?SHELL=COMMAND.COM /P=\\TWO.BAT\r\n",
+                               "FDCONFIG.SYS");
+                },
+                Refused::lines({}, {UNMUTE}),
+                "boot disk.img: the SHELL lines of its FDCONFIG.SYS name more than one batch file (\\ONE.BAT, "
+                "\\TWO.BAT); the --autoexec lines would go into one of them only"},
+        Refusal{"shell_line_and_a_shell_line_without_a_batch_file",
+                [](BootFloppy& t) {
+                  t.mtools.put(t.boot, "SHELL=COMMAND.COM /P=FDAUTO.BAT\r\nSHELL=COMMAND.COM /P\r\n", "FDCONFIG.SYS");
+                },
+                Refused::lines({}, {UNMUTE}), "name more than one batch file (AUTOEXEC.BAT, FDAUTO.BAT)"},
+        Refusal{"batch_file_on_another_drive",
+                [](BootFloppy& t) { t.mtools.put(t.boot, "SHELL=A:\\COMMAND.COM /P=C:\\FDAUTO.BAT\r\n", "FDCONFIG.SYS"); },
+                Refused::lines({QUIET}, {UNMUTE}),
+                "boot disk.img: the SHELL line of its FDCONFIG.SYS names the batch file C:\\FDAUTO.BAT, which is not "
+                "on this floppy (drive A:)"},
+        Refusal{"batch_file_name_too_long",
+                [](BootFloppy& t) { t.mtools.put(t.boot, "SHELL=COMMAND.COM /P=\\AUTOEXECUTE.BAT\r\n", "CONFIG.SYS"); },
+                Refused::lines({}, {UNMUTE}),
+                "the SHELL line of its CONFIG.SYS names the batch file \\AUTOEXECUTE.BAT, which is no DOS file name"},
+        Refusal{"batch_file_extension_too_long",
+                [](BootFloppy& t) { t.mtools.put(t.boot, "SHELL=COMMAND.COM /P=FDAUTO.BATCH\r\n", "FDCONFIG.SYS"); },
+                Refused::lines({}, {UNMUTE}), "names the batch file FDAUTO.BATCH, which is no DOS file name"},
+        Refusal{"batch_file_name_with_a_wildcard",
+                [](BootFloppy& t) { t.mtools.put(t.boot, "SHELL=COMMAND.COM /P=FD*.BAT\r\n", "FDCONFIG.SYS"); },
+                Refused::lines({}, {UNMUTE}), "names the batch file FD*.BAT, which is no DOS file name"},
+        Refusal{"batch_file_in_a_directory_not_there",
+                [](BootFloppy& t) { t.mtools.put(t.boot, "SHELL=COMMAND.COM /P=\\FREEDOS\\FDAUTO.BAT\r\n", "FDCONFIG.SYS"); },
+                Refused::lines({}, {UNMUTE}),
+                "names the batch file \\FREEDOS\\FDAUTO.BAT, but FREEDOS is no directory on it"},
+        Refusal{"batch_file_is_a_directory",
+                [](BootFloppy& t) {
+                  t.mtools.put(t.boot, SHELL_LINE, "FDCONFIG.SYS");
+                  t.mtools.make_directory(t.boot, "FDAUTO.BAT");
+                },
+                Refused::lines({}, {UNMUTE}),
+                "boot disk.img: FDAUTO.BAT on it is a directory, where the file FDAUTO.BAT goes"},
         Refusal{"too_few_arguments", nullptr,
                 [](const BootFloppy& t) {
                   return std::vector<std::string>{t.boot.string()};
@@ -777,7 +941,7 @@ TEST_F(BlockDevice, WrittenInPlaceAndReadBack) {
   out = loop.path();
   ChildResult o = add({QUIET}, {UNMUTE});
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.err, config_said("CONFIG.SYS") + autoexec_said("AUTOEXEC.BAT"));
   EXPECT_TRUE(fs::is_block_file(out));
   EXPECT_TRUE(read_bytes(boot) == boot_before) << "the given image changed";
   const std::string written = read_bytes(floppy);

@@ -12,17 +12,21 @@ namespace {
 
 // What a run that succeeds may still say: an EDID's mode it could not carry,
 // a mode a report leaves out of a monitor's hard bounds, the VGA register
-// modes /hsize does not size.
+// modes /hsize does not size, a doublescan mode written with its lines
+// drawn twice.
 bool only_notes(const std::string& err)
 {
     static const std::string leads[] = {"Not in the EDID: ", "Not shown: ", "Not sized: "};
+    static const std::string drawn_twice = ", each line drawn twice";
     for (std::size_t at = 0; at < err.size();) {
         const std::size_t end = err.find('\n', at);
         if (end == std::string::npos)
             return false;
-        bool note = false;
+        const std::string line = err.substr(at, end - at);
+        bool note = line.find(": written as ") != std::string::npos && line.size() > drawn_twice.size() &&
+                    line.compare(line.size() - drawn_twice.size(), drawn_twice.size(), drawn_twice) == 0;
         for (const std::string& lead : leads)
-            note = note || err.compare(at, lead.size(), lead) == 0;
+            note = note || line.rfind(lead, 0) == 0;
         if (!note)
             return false;
         at = end + 1;

@@ -15,6 +15,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 SKIP = 77
@@ -318,6 +319,81 @@ def dos_images_other_compiler(args, pieces):
                 fail(f"{image} differs between this build and one configured with CXX={args.other_cxx}")
 
 
+# --- reproducible builds ---
+
+# The cache entries that choose what a build makes of the source; a second
+# build configured with them makes the same files.
+BUILD_CHOICES = ["CMAKE_BUILD_TYPE", "SANITIZE", "CMAKE_C_COMPILER", "CMAKE_CXX_COMPILER", "DOS_IMAGE_CXX",
+                 "CMAKE_C_FLAGS", "CMAKE_CXX_FLAGS", "CMAKE_EXE_LINKER_FLAGS"]
+
+
+def cache_entries(build):
+    entries = {}
+    for line in (build / "CMakeCache.txt").read_text().splitlines():
+        if line and not line.startswith(("#", "//")) and "=" in line and ":" in line.split("=", 1)[0]:
+            key, value = line.split("=", 1)
+            entries[key.split(":", 1)[0]] = value
+    return entries
+
+
+def parallel_jobs():
+    return os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or str(os.cpu_count() or 1)
+
+
+def first_difference(first, second):
+    """None when the two files hold the same bytes, else where they part."""
+    a, b = first.read_bytes(), second.read_bytes()
+    if a == b:
+        return None
+    at = next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
+    return f"{len(a)} and {len(b)} bytes, first different at byte {at}"
+
+
+def compare_builds(pairs):
+    """Fails naming every pair of files (this build's, the second's) that differ."""
+    differences = [f"{first} and {second}: {why}" for first, second in pairs
+                   if (why := first_difference(first, second))]
+    if differences:
+        fail("two builds of one commit differ:\n" + "\n".join(differences))
+
+
+def second_build(args, name, configure):
+    """A fresh build tree of the same source in another directory, configured
+    with `configure`, built whole; the time it took is printed."""
+    tree = fresh(args.work / "reproduce" / name)
+    started = time.monotonic()
+    run([args.cmake, "-S", str(args.source), "-B", str(tree), *configure])
+    run([args.cmake, "--build", str(tree), "--parallel", parallel_jobs()])
+    print(f"{name}: configured and built in {time.monotonic() - started:.1f} s, in {tree}")
+    return tree
+
+
+def reproducible(args, pieces):
+    """A second build of this source, in another directory and later, makes
+    the same programs, DOS images, floppy image and Debian package, byte for
+    byte, as this build and the install.package test did."""
+    first = the_package(args)
+    cache = cache_entries(args.build)
+    tree = second_build(args, "native", ["-DBUILD_TESTING=OFF"] +
+                        [f"-D{key}={cache[key]}" for key in BUILD_CHOICES if key in cache])
+    out = fresh(args.work / "reproduce" / "package")
+    run([args.cpack, "-G", "DEB", "--config", str(tree / "CPackConfig.cmake"), "-B", str(out)], cwd=tree)
+    files = ["bin/tunevid", "bin/hwpoke.exe", "bin/quietcon.exe"]
+    if "floppy-image" in pieces:
+        files.append("bin/tunevid-kit.img")
+    compare_builds([(args.build / f, tree / f) for f in files] + [(first, out / first.name)])
+
+
+def reproducible_windows(args, pieces):
+    """tunevid.exe cross-built again in another directory is the same file."""
+    if not args.windows_exe:
+        raise Skip("no tunevid.exe named (configure with -DWINDOWS_TUNEVID_EXE=)")
+    need("x86_64-w64-mingw32-g++", "g++-mingw-w64-x86-64")
+    tree = second_build(args, "windows",
+                        [f"-DCMAKE_TOOLCHAIN_FILE={args.source / 'cmake/mingw-w64.cmake'}"])
+    compare_builds([(args.windows_exe, tree / "bin/tunevid.exe")])
+
+
 CHECKS = {
     "stage": stage,
     "installed-files": installed_files,
@@ -330,6 +406,8 @@ CHECKS = {
     "package-run": package_run,
     "lintian": lintian,
     "dos-images-other-compiler": dos_images_other_compiler,
+    "reproducible": reproducible,
+    "reproducible-windows": reproducible_windows,
 }
 
 
@@ -342,6 +420,7 @@ def main():
     parser.add_argument("--cpack", default="cpack")
     parser.add_argument("--version", default="")
     parser.add_argument("--other-cxx", default="clang++")
+    parser.add_argument("--windows-exe", type=Path, help="tunevid.exe, cross-built")
     parser.add_argument("--with", dest="pieces", action="append", default=[],
                         choices=["floppy-command", "floppy-image", "static"])
     parser.add_argument("check", choices=sorted(CHECKS))

@@ -1,6 +1,7 @@
 // The Linux kernel reads every EDID tunevid writes: the modes it parses
 // from the detailed timings must be the /modeline lines of the same command
-// line, in order, less those /edid names on standard error as left out.
+// line, in order (a doublescan one with its lines drawn twice), less those
+// /edid names on standard error as left out.
 // One boot reads the EDIDs of the whole table.
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ const Case cases[] = {
     {"atari_extended_interlaced", {"/atari_extended", "640x400", "800x600"}},
     {"atari_extended_cea_sizes_odd_lines", {"/atari_extended", "1440x576", "720x576"}},
     {"atari_medium_progressive_and_interlaced", {"/atari_medium", "640x400", "800x600"}},
-    {"atari_vga_doublescan_left_out", {"/atari_vga", "640x480", "320x240"}},
+    {"atari_vga_doublescan_drawn_twice", {"/atari_vga", "640x480", "320x240"}},
     {"hp_vga", {"/hp_vga", "640x480", "800x600"}},
     {"vga_positive_sync", {"/vga", "640x350", "640x400"}},
     {"vga_interlaced_cea_and_not", {"/vga", "1024x768", "1920x1080"}},
@@ -48,7 +49,7 @@ const Case cases[] = {
     {"svga60_two_extension_blocks",
      {"/svga60", "640x480", "800x600", "1024x768", "720x576", "800x480", "960x720", "1280x960", "1152x864",
       "1280x1024", "1600x1200", "1280x720", "1024x576", "848x480", "1360x768"}},
-    {"svga57_doublescan_left_out", {"/svga57", "640x480", "1024x768"}},
+    {"svga57_doublescan_drawn_twice", {"/svga57", "640x480", "1024x768"}},
     // Fixed-frequency monitors: 15 kHz modes at 6 to 8 MHz, interlaced
     // frames, three ranges, a refresh asked for.
     {"arcade_15", {"/arcade_15", "320x240", "640x480", "384x288", "384x224@59.63"}},
@@ -100,6 +101,20 @@ ParsedMode as_kernel_mode(const ModeEntry& m)
     p.flags = (m.hsync_positive ? phsync : nhsync) | (m.vsync_positive ? pvsync : nvsync) |
               (m.interlace ? interlace : 0u) | (m.doublescan ? dblscan : 0u);
     return p;
+}
+
+// A /modeline entry as /edid writes it: a doublescan one, which a
+// descriptor has no flag for, as NAME_x2, the same signal with its lines
+// drawn twice.
+ModeEntry as_written(ModeEntry m)
+{
+    if (m.doublescan) {
+        m.name += "_x2";
+        for (auto& v : m.v)
+            v *= 2;
+        m.doublescan = false;
+    }
+    return m;
 }
 
 // The names on lines "Not in the EDID: NAME: why".
@@ -182,14 +197,15 @@ TEST_P(KernelReadsEdid, ParsesTheModelines)
     const std::vector<std::string> dropped = left_out(run.edid.err);
     std::vector<ParsedMode> want;
     std::vector<std::string> names;
-    for (const ModeEntry& m : lines.modes)
+    std::vector<ModeEntry> written;
+    std::transform(lines.modes.begin(), lines.modes.end(), std::back_inserter(written), as_written);
+    for (const ModeEntry& m : written)
         if (std::find(dropped.begin(), dropped.end(), m.name) == dropped.end()) {
             want.push_back(as_kernel_mode(m));
             names.push_back(m.name);
         }
     for (const std::string& name : dropped)
-        EXPECT_TRUE(std::any_of(lines.modes.begin(), lines.modes.end(),
-                                [&](const ModeEntry& m) { return m.name == name; }))
+        EXPECT_TRUE(std::any_of(written.begin(), written.end(), [&](const ModeEntry& m) { return m.name == name; }))
             << "/edid leaves out " << name << ", which /modeline does not print";
 
     ASSERT_TRUE(run.edid_index) << command_line(tunevid_argv("/edid", c)) << " wrote nothing";

@@ -2,10 +2,11 @@
 // consumer reads its file, against the same command line's Modeline
 // entries: the Pi's config.txt and RetroArch's retroarch.cfg (the 17
 // numbers, the frame rebuilt as RetroArch's KMS driver rebuilds it) and
-// MiSTer.ini (the eleven video_mode values).
+// MiSTer.ini (video_mode's nine values and its polarity flags).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -57,6 +58,7 @@ struct Mode {
     double v_rate = 0;
     long frame_rate = 0;
     long aspect = 0;
+    bool commented_out = false;  // its lines are there to be swapped in
 };
 
 std::map<std::string, Mode> modelines(const std::string& text)
@@ -91,7 +93,7 @@ std::map<std::string, Mode> modelines(const std::string& text)
 
 // strtol over blank-separated integers, as both readers take them; empty
 // unless exactly count of them fill the text.
-std::vector<long> integers(const std::string& text, char separator, std::size_t count)
+std::vector<long> integers(const std::string& text, std::size_t count)
 {
     std::vector<long> values;
     const char* p = text.c_str();
@@ -104,10 +106,6 @@ std::vector<long> integers(const std::string& text, char separator, std::size_t 
             return {};
         values.push_back(value);
         p = end;
-        if (separator != ' ' && *p == separator)
-            ++p;
-        else if (separator != ' ' && *p)
-            return {};
     }
     return values.size() == count ? values : std::vector<long>{};
 }
@@ -137,12 +135,42 @@ std::optional<Mode> from_pi_numbers(const std::vector<long>& n)
     return m;
 }
 
-// video_mode=hact,hfp,hs,hbp,vact,vfp,vs,vbp,kHz,hpol,vpol.
-std::optional<Mode> from_mister(const std::vector<long>& n)
+// video_mode=hact,hfp,hs,hbp,vact,vfp,vs,vbp,kHz[,flags] as MiSTer reads
+// it: the leading comma-separated tokens that are whole numbers (strtoul,
+// any base), nine of them, then flags, +hsync, -hsync, +vsync or -vsync in
+// any case, the polarities 0 (negative) unless a flag sets them.
+std::optional<Mode> read_mister(const std::string& line)
 {
-    if (n.size() != 11)
+    const std::string head = "video_mode=";
+    if (line.rfind(head, 0) != 0)
+        return std::nullopt;
+    std::vector<std::string> tokens;
+    std::istringstream in(line.substr(head.size()));
+    for (std::string token; std::getline(in, token, ',');)
+        tokens.push_back(token);
+    std::vector<long> n;
+    std::size_t i = 0;
+    for (; i < tokens.size(); ++i) {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(tokens[i].c_str(), &end, 0);
+        if (tokens[i].empty() || *end)
+            break;
+        n.push_back(static_cast<long>(value));
+    }
+    if (n.size() != 9)
         return std::nullopt;
     Mode m;
+    for (; i < tokens.size(); ++i) {
+        std::string flag = tokens[i];
+        for (char& c : flag)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (flag == "+hsync" || flag == "-hsync")
+            m.hsync_positive = flag[0] == '+';
+        else if (flag == "+vsync" || flag == "-vsync")
+            m.vsync_positive = flag[0] == '+';
+        else
+            return std::nullopt;
+    }
     m.h[0] = n[0];
     m.h[1] = m.h[0] + n[1];
     m.h[2] = m.h[1] + n[2];
@@ -152,8 +180,68 @@ std::optional<Mode> from_mister(const std::vector<long>& n)
     m.v[2] = m.v[1] + n[6];
     m.v[3] = m.v[2] + n[7];
     m.clock = static_cast<double>(n[8]);
-    m.hsync_positive = n[9] == 1;
-    m.vsync_positive = n[10] == 1;
+    return m;
+}
+
+// config.txt's lines for the vc4-kms-dpi-generic overlay, as its README
+// documents them: dtoverlay=vc4-kms-dpi-generic,PARAM=VALUE,... loads it
+// with parameters and each dtparam=PARAM=VALUE,... that follows sets more;
+// hsync-invert and vsync-invert stand alone and make the sync active low.
+// The kernel takes them as a panel's display timing: each sync edge and the
+// total the sum of the values before it, clock-frequency in Hz. A device
+// tree line of config.txt holds under 80 characters; one that begins with
+// '#' is a comment.
+std::optional<Mode> read_dpi_overlay(const std::vector<std::string>& block)
+{
+    static const std::vector<std::string> numbers = {"hactive", "hfp",   "hsync", "hbp",           "vactive",
+                                                     "vfp",     "vsync", "vbp",   "clock-frequency"};
+    static const std::vector<std::string> flags = {"hsync-invert", "vsync-invert"};
+    if (block.size() != 3)
+        return std::nullopt;
+    const bool off = block[0][0] == '#';
+    std::map<std::string, long> values;
+    std::map<std::string, bool> set;
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        std::string line = block[i];
+        if ((line[0] == '#') != off)
+            return std::nullopt;
+        if (off)
+            line.erase(0, 1);
+        const std::string head = i == 0 ? "dtoverlay=vc4-kms-dpi-generic," : "dtparam=";
+        if (line.size() >= 80 || line.rfind(head, 0) != 0)
+            return std::nullopt;
+        std::istringstream params(line.substr(head.size()));
+        for (std::string param; std::getline(params, param, ',');) {
+            const auto eq = param.find('=');
+            const std::string name = param.substr(0, eq);
+            if (set[name])
+                return std::nullopt;
+            set[name] = true;
+            const bool number = std::find(numbers.begin(), numbers.end(), name) != numbers.end();
+            const bool flag = std::find(flags.begin(), flags.end(), name) != flags.end();
+            if (flag && eq == std::string::npos)
+                continue;
+            const std::string value = eq == std::string::npos ? "" : param.substr(eq + 1);
+            if (!number || value.empty() || value.find_first_not_of("0123456789") != std::string::npos)
+                return std::nullopt;
+            values[name] = std::stol(value);
+        }
+    }
+    if (values.size() != numbers.size())
+        return std::nullopt;
+    Mode m;
+    m.h[0] = values["hactive"];
+    m.h[1] = m.h[0] + values["hfp"];
+    m.h[2] = m.h[1] + values["hsync"];
+    m.h[3] = m.h[2] + values["hbp"];
+    m.v[0] = values["vactive"];
+    m.v[1] = m.v[0] + values["vfp"];
+    m.v[2] = m.v[1] + values["vsync"];
+    m.v[3] = m.v[2] + values["vbp"];
+    m.clock = static_cast<double>(values["clock-frequency"]);
+    m.hsync_positive = !set["hsync-invert"];
+    m.vsync_positive = !set["vsync-invert"];
+    m.commented_out = off;
     return m;
 }
 
@@ -162,43 +250,44 @@ struct Consumer {
     const char* comment;  // what starts a comment line in its file
     const char* lead;     // of the lines that name a left-out mode
     bool interlace;       // whether it states interlaced modes
-    bool mister;
-    // The mode of one line, or nothing when it is no mode line of this file.
-    std::optional<Mode> (*read)(const std::string& line);
+    double clock_unit;    // in Hz
+    bool frame_rate;      // whether it states the frame rate too
+    // Its file takes one mode: every mode but the first is commented out.
+    bool one_in_use;
+    // The mode of the lines under one name comment, or nothing when they
+    // are no mode of this file.
+    std::optional<Mode> (*read)(const std::vector<std::string>& lines);
 };
 
-std::optional<Mode> read_config_txt(const std::string& line, const char* key)
+std::optional<Mode> read_config_txt(const std::vector<std::string>& lines, const char* key)
 {
     const std::string head = std::string(key) + "=";
-    if (line.rfind(head, 0) != 0)
+    if (lines.size() != 1 || lines[0].rfind(head, 0) != 0)
         return std::nullopt;
-    return from_pi_numbers(integers(line.substr(head.size()), ' ', 17));
+    return from_pi_numbers(integers(lines[0].substr(head.size()), 17));
 }
 
 // retroarch.cfg: KEY = "VALUE".
-std::optional<Mode> read_retroarch(const std::string& line)
+std::optional<Mode> read_retroarch(const std::vector<std::string>& lines)
 {
+    if (lines.size() != 1)
+        return std::nullopt;
+    const std::string& line = lines[0];
     const auto eq = line.find(" = \"");
     if (line.substr(0, eq) != "crt_switch_timings" || line.back() != '"')
         return std::nullopt;
-    return from_pi_numbers(integers(line.substr(eq + 4, line.size() - eq - 5), ' ', 17));
-}
-
-std::optional<Mode> read_mister(const std::string& line)
-{
-    const std::string head = "video_mode=";
-    if (line.rfind(head, 0) != 0)
-        return std::nullopt;
-    return from_mister(integers(line.substr(head.size()), ',', 11));
+    return from_pi_numbers(integers(line.substr(eq + 4, line.size() - eq - 5), 17));
 }
 
 const Consumer consumers[] = {
-    {"hdmi_timings", "#", "Not for the Pi", true, false,
-     [](const std::string& l) { return read_config_txt(l, "hdmi_timings"); }},
-    {"dpi_timings", "#", "Not for the Pi", true, false,
-     [](const std::string& l) { return read_config_txt(l, "dpi_timings"); }},
-    {"retroarch", "#", "Not for RetroArch", true, false, read_retroarch},
-    {"mister", ";", "Not for MiSTer", false, true, read_mister},
+    {"hdmi_timings", "#", "Not for the Pi", true, 1, true, false,
+     [](const std::vector<std::string>& l) { return read_config_txt(l, "hdmi_timings"); }},
+    {"dpi_timings", "#", "Not for the Pi", true, 1, true, false,
+     [](const std::vector<std::string>& l) { return read_config_txt(l, "dpi_timings"); }},
+    {"dpi_overlay", "#", "Not for the Pi", false, 1, false, true, read_dpi_overlay},
+    {"retroarch", "#", "Not for RetroArch", true, 1, true, false, read_retroarch},
+    {"mister", ";", "Not for MiSTer", false, 1000, false, false,
+     [](const std::vector<std::string>& l) { return l.size() == 1 ? read_mister(l[0]) : std::nullopt; }},
 };
 
 // Half a unit of the Modeline clock's sixth significant digit, in the
@@ -226,61 +315,88 @@ void expect_same_mode(const Consumer& c, const std::string& name, const Mode& x,
     EXPECT_EQ(m.hsync_positive, x.hsync_positive);
     EXPECT_EQ(m.vsync_positive, x.vsync_positive);
     EXPECT_EQ(m.interlaced, x.interlaced);
-    const double unit = c.mister ? 1000 : 1;
-    EXPECT_LE(std::fabs(m.clock - x.clock / unit), clock_tolerance(x.clock, unit)) << x.clock_text;
-    if (!c.mister) {
+    EXPECT_LE(std::fabs(m.clock - x.clock / c.clock_unit), clock_tolerance(x.clock, c.clock_unit)) << x.clock_text;
+    if (c.frame_rate) {
         EXPECT_LE(std::fabs(static_cast<double>(m.frame_rate) - x.v_rate), 0.5 + 1e-4) << x.v_rate;
     }
 }
 
-// Every mode line read back is its Modeline's mode; every Modeline entry is
-// either read back or named on standard error as a scan the consumer has no
-// flag for, which ends the run with status 1; every other line is blank or a
-// comment of the consumer's file.
+// What a consumer with no doublescan flag is given for a doublescan
+// Modeline entry: the same signal, its lines drawn twice.
+Mode drawn_twice(Mode m)
+{
+    for (long& x : m.v)
+        x *= 2;
+    m.doublescan = false;
+    return m;
+}
+
+// Every mode line read back is its Modeline's mode (a doublescan one as
+// NAME_x2 with its lines drawn twice, and a note that says so); every
+// Modeline entry is read back or named on standard error as a scan the
+// consumer has no flag for, which ends the run with status 1; every other
+// line is blank or a comment of the consumer's file.
 void check(const std::vector<std::string>& args)
 {
     SCOPED_TRACE(testing::PrintToString(args));
     const Run x = run(args, "modeline");
     ASSERT_EQ(x.status, 0) << x.err;
-    const std::map<std::string, Mode> expected = modelines(x.out);
-    ASSERT_FALSE(expected.empty());
+    const std::map<std::string, Mode> modes = modelines(x.out);
+    ASSERT_FALSE(modes.empty());
     for (const Consumer& c : consumers) {
-        const Run r = run(args, c.option);
-        std::map<std::string, Mode> read;
-        std::string name;  // from the comment before a mode line
-        for (const std::string& line : lines_of(r.out)) {
-            if (line.empty())
-                continue;
-            if (line.rfind(c.comment, 0) == 0) {
-                name = line.substr(2, line.find(':') - 2);
-                continue;
+        std::map<std::string, Mode> expected;
+        std::vector<std::string> notes, left_out;  // left_out: the leads of the lines
+        for (const auto& [n, m] : modes)
+            if (m.interlaced && !c.interlace) {
+                left_out.push_back(std::string(c.lead) + ": " + n + ": interlaced, which ");
+            } else if (m.doublescan) {
+                expected[n + "_x2"] = drawn_twice(m);
+                notes.push_back(n + ": written as " + std::to_string(m.h[0]) + "x" + std::to_string(2 * m.v[0]) +
+                                ", each line drawn twice");
+            } else {
+                expected[n] = m;
             }
-            const auto mode = c.read(line);
-            ASSERT_TRUE(mode) << c.option << " cannot read: " << line;
+        const Run r = run(args, c.option);
+        // The lines under each "COMMENT NAME: ..." line (or a header's).
+        std::vector<std::pair<std::string, std::vector<std::string>>> blocks;
+        for (const std::string& line : lines_of(r.out))
+            if (line.rfind(std::string(c.comment) + " ", 0) == 0)
+                blocks.push_back({line.substr(2, line.find(':') - 2), {}});
+            else if (!line.empty() && !blocks.empty())
+                blocks.back().second.push_back(line);
+            else
+                ASSERT_TRUE(line.empty()) << c.option << " writes a line before its first comment: " << line;
+        std::map<std::string, Mode> read;
+        for (const auto& [name, lines] : blocks) {
+            if (lines.empty())
+                continue;
+            const auto mode = c.read(lines);
+            ASSERT_TRUE(mode) << c.option << " cannot read: " << testing::PrintToString(lines);
             ASSERT_TRUE(expected.count(name)) << c.option << " names no Modeline entry: " << name;
+            EXPECT_EQ(mode->commented_out, c.one_in_use && !read.empty()) << c.option << ' ' << name;
             read[name] = *mode;
             expect_same_mode(c, name, expected.at(name), *mode);
         }
-        std::vector<std::string> left_out;
         for (const auto& [n, m] : expected)
-            if (m.doublescan)
-                left_out.push_back(std::string(c.lead) + ": " + n + ": doublescan, which ");
-            else if (m.interlaced && !c.interlace)
-                left_out.push_back(std::string(c.lead) + ": " + n + ": interlaced, which ");
-            else
-                EXPECT_TRUE(read.count(n)) << c.option << " leaves out " << n;
-        EXPECT_EQ(read.size() + left_out.size(), expected.size()) << c.option;
-        // A mode left out fails the run; the lines printed stay.
+            EXPECT_TRUE(read.count(n)) << c.option << " leaves out " << n;
+        EXPECT_EQ(read.size(), expected.size()) << c.option;
+        // A mode left out fails the run; the lines printed stay. A mode
+        // drawn twice is a note.
         EXPECT_EQ(r.status, left_out.empty() ? 0 : 1) << c.option << ' ' << r.err;
         // One line on standard error for each, and nothing else there.
         for (const std::string& line : lines_of(r.err)) {
+            const auto noted = std::find(notes.begin(), notes.end(), line);
             const auto named = std::find_if(left_out.begin(), left_out.end(),
                                             [&](const std::string& lead) { return line.rfind(lead, 0) == 0; });
-            EXPECT_NE(named, left_out.end()) << c.option << " names what it should not: " << line;
-            if (named != left_out.end())
+            EXPECT_TRUE(noted != notes.end() || named != left_out.end())
+                << c.option << " names what it should not: " << line;
+            if (noted != notes.end())
+                notes.erase(noted);
+            else if (named != left_out.end())
                 left_out.erase(named);
         }
         EXPECT_TRUE(left_out.empty()) << c.option << " does not name " << testing::PrintToString(left_out);
+        EXPECT_TRUE(notes.empty()) << c.option << " does not note " << testing::PrintToString(notes);
     }
 }
 

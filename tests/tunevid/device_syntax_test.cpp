@@ -1,5 +1,6 @@
 // The device syntaxes on lines made to show their edges: the Raspberry Pi's
-// 17 timing numbers (config.txt, retroarch.cfg) and MiSTer's video_mode.
+// 17 timing numbers (config.txt, retroarch.cfg) and DPI overlay lines, and
+// MiSTer's video_mode.
 // What their readers make of whole command lines is device_readback_test.
 #include <gtest/gtest.h>
 
@@ -92,6 +93,18 @@ TEST(DeviceSyntax, EachStatesTheModesInItsOwnLines)
          "# m_720x576: H 15625 [Hz], V 50 [Hz], interlaced\n"
          "dpi_timings=720 1 24 64 80 576 1 3 3 18 0 0 0 50 1 13875000 4\n",
          ""},
+        // The overlay is loaded once: the lines after the first mode's are
+        // commented out.
+        {"dpi_overlay",
+         "# m_640x480: H 31468.8 [Hz], V 59.9405 [Hz]\n"
+         "dtoverlay=vc4-kms-dpi-generic,hactive=640,hfp=16,hsync=96,hbp=48\n"
+         "dtparam=vactive=480,vfp=10,vsync=2,vbp=33\n"
+         "dtparam=clock-frequency=25175000,hsync-invert,vsync-invert\n"
+         "# m_640x350: H 31468.8 [Hz], V 70.0863 [Hz]\n"
+         "#dtoverlay=vc4-kms-dpi-generic,hactive=640,hfp=16,hsync=96,hbp=48\n"
+         "#dtparam=vactive=350,vfp=37,vsync=2,vbp=60\n"
+         "#dtparam=clock-frequency=25175000,vsync-invert\n",
+         "Not for the Pi: m_720x576: interlaced, which the kernel's DPI driver refuses\n"},
         {"retroarch",
          "# m_640x480: H 31468.8 [Hz], V 59.9405 [Hz]\n"
          "crt_switch_timings = \"640 1 16 96 48 480 1 10 2 33 0 0 0 60 0 25175000 1\"\n"
@@ -102,9 +115,9 @@ TEST(DeviceSyntax, EachStatesTheModesInItsOwnLines)
          ""},
         {"mister",
          "; m_640x480: H 31468.8 [Hz], V 59.9405 [Hz]\n"
-         "video_mode=640,16,96,48,480,10,2,33,25175,0,0\n"
+         "video_mode=640,16,96,48,480,10,2,33,25175,-hsync,-vsync\n"
          "; m_640x350: H 31468.8 [Hz], V 70.0863 [Hz]\n"
-         "video_mode=640,16,96,48,350,37,2,60,25175,1,0\n",
+         "video_mode=640,16,96,48,350,37,2,60,25175,+hsync,-vsync\n",
          "Not for MiSTer: m_720x576: interlaced, which MiSTer.ini has no flag for\n"},
     };
     for (const auto& row : table) {
@@ -221,14 +234,18 @@ TEST(DeviceSyntax, LeavesOutAndNamesWhatItsReaderCannotTake)
         {"hdmi_timings", {2147483647.4, 640, 656, 752, 800, 480, 490, 492, 525}, {}, ""},
         {"hdmi_timings", {2147483648.0, 640, 656, 752, 800, 480, 490, 492, 525}, {},
          "Not for the Pi: m_640x480: the clock is past the 2147483647 Hz of the readers' 32-bit integers\n"},
-        {"dpi_timings", vga, {false, true},
-         "Not for the Pi: m_640x480: doublescan, which config.txt has no flag for\n"},
-        {"retroarch", vga, {false, true},
-         "Not for RetroArch: m_640x480: doublescan, which retroarch.cfg has no flag for\n"},
         {"retroarch", {25175000, 640, 656, 752, 800, 480, 490, 480, 525}, {},
          "Not for RetroArch: m_640x480: the vertical sync is negative (-10)\n"},
-        {"mister", vga, {false, true}, "Not for MiSTer: m_640x480: doublescan, which MiSTer.ini has no flag for\n"},
         {"mister", wide, {}, "Not for MiSTer: m_4096x480: width 4096 is past MiSTer's 12 bits\n"},
+        {"dpi_overlay", {25175000, 640, 656, 752, 800, 480, 479, 492, 525}, {},
+         "Not for the Pi: m_640x480: the vertical front porch is negative (-1)\n"},
+        {"dpi_overlay", {25175000, 640, 656, 752, 800, 480, 490, 492, 65536}, {},
+         "Not for the Pi: m_640x480: vertical total 65536 is past a kernel mode's 16 bits\n"},
+        {"dpi_overlay", {999.4, 640, 656, 752, 800, 480, 490, 492, 525}, {},
+         "Not for the Pi: m_640x480: the clock is below the 1 kHz a kernel mode counts in\n"},
+        {"dpi_overlay", {4294967295.4, 640, 656, 752, 800, 480, 490, 492, 525}, {}, ""},
+        {"dpi_overlay", {4294967295.5, 640, 656, 752, 800, 480, 490, 492, 525}, {},
+         "Not for the Pi: m_640x480: the clock is past the 4294967295 Hz of a device tree cell\n"},
         {"mister", {25175000, 640, 656, 4752, 4800, 480, 490, 492, 525}, {},
          "Not for MiSTer: m_640x480: horizontal sync 4096 is past MiSTer's 12 bits\n"},
         {"mister", {25175000, 640, 656, 752, 4847, 480, 490, 492, 525}, {}, ""},
@@ -250,6 +267,94 @@ TEST(DeviceSyntax, LeavesOutAndNamesWhatItsReaderCannotTake)
         EXPECT_EQ(w.failed, *row.err != 0) << row.option << ' ' << row.err;
         EXPECT_EQ(w.out.empty(), *row.err != 0) << row.option << ' ' << w.out;
     }
+}
+
+// None of these readers has a doublescan flag: the line goes to it as the
+// same signal with every vertical value doubled, under a name that says
+// so, with a note that does not fail the run. What the doubled line is past
+// is named as for any line.
+TEST(DeviceSyntax, DoublescanGoesOutWithItsLinesDrawnTwice)
+{
+    const ModeTiming ds_240{12587500, 320, 328, 376, 400, 240, 245, 246, 262};
+    const ModeTiming tall{12587500, 320, 328, 376, 400, 30000, 30005, 30006, 32768};
+    const char* const note = "m_320x240: written as 320x480, each line drawn twice\n";
+    const struct {
+        const char* option;
+        ModeTiming timing;
+        const char* out;
+        const char* err;
+        bool failed;
+    } table[] = {
+        {"hdmi_timings", ds_240,
+         "# m_320x240_x2: H 31468.8 [Hz], V 60.0549 [Hz]\n"
+         "hdmi_timings=320 1 8 48 24 480 1 10 2 32 0 0 0 60 0 12587500 4\n",
+         note, false},
+        {"dpi_timings", ds_240,
+         "# m_320x240_x2: H 31468.8 [Hz], V 60.0549 [Hz]\n"
+         "dpi_timings=320 1 8 48 24 480 1 10 2 32 0 0 0 60 0 12587500 4\n",
+         note, false},
+        {"retroarch", ds_240,
+         "# m_320x240_x2: H 31468.8 [Hz], V 60.0549 [Hz]\n"
+         "crt_switch_timings = \"320 1 8 48 24 480 1 10 2 32 0 0 0 60 0 12587500 4\"\n",
+         note, false},
+        {"mister", ds_240,
+         "; m_320x240_x2: H 31468.8 [Hz], V 60.0549 [Hz]\n"
+         "video_mode=320,8,48,24,480,10,2,32,12588,-hsync,-vsync\n",
+         note, false},
+        // A total past what 32 bits count once doubled.
+        {"dpi_timings", {12587500, 320, 328, 376, 400, 240, 245, 246, 3000000000u}, "",
+         "Not for the Pi: m_320x240: twice its lines are past what 32 bits count\n", true},
+        // 65536 lines once doubled.
+        {"hdmi_timings", tall, "",
+         "Not for the Pi: m_320x30000_x2: vertical total 65536 is past a kernel mode's 16 bits\n", true},
+        {"mister", tall, "", "Not for MiSTer: m_320x30000_x2: height 60000 is past MiSTer's 12 bits\n", true},
+    };
+    for (const auto& row : table) {
+        const Written w = write(row.option, row.timing, {false, true});
+        EXPECT_EQ(w.out, row.out) << row.option;
+        EXPECT_EQ(w.err, row.err) << row.option;
+        EXPECT_EQ(w.failed, row.failed) << row.option;
+    }
+}
+
+// config.txt takes a device tree line of under 80 characters: so are the
+// longest the overlay's fields allow, commented out or not.
+TEST(DeviceSyntax, DpiOverlayLinesStayUnder80Characters)
+{
+    const ModeTiming widest{4294967295.0, 10000, 20000, 30000, 40000, 10000, 20000, 30000, 40000};
+    ModeTiming next = widest;
+    next.v_display = 10001;  // a name of its own
+    const Written w = write("dpi_overlay", {{widest, {}}, {next, {}}});
+    ASSERT_EQ(w.err, "");
+    std::istringstream lines(w.out);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+        if (line.rfind("# ", 0) != 0) {
+            EXPECT_LT(line.size(), 80u) << line;
+        }
+    EXPECT_EQ(count, 8);
+}
+
+// The doubled line's name is checked as every name is, and the doublescan
+// line keeps its own: a later line of that name is a repeat.
+TEST(DeviceSyntax, ALineDrawnTwiceIsNamedOnce)
+{
+    const ModeTiming ds_240{12587500, 320, 328, 376, 400, 240, 245, 246, 262};
+    const auto doublescan = scan_line(ds_240, false, true, SyncRule::negative);
+    const auto progressive = scan_line(vga, false, false, SyncRule::negative);
+    ASSERT_TRUE(doublescan && progressive);
+    std::ostringstream out, err;
+    ModeWriter writer(out, err, syntax("mister"));
+    writer.write_named(ModeLine{*progressive, "m_320x240_x2", " vbeline(0 "});
+    writer.write(KIND_VBE, "m", *doublescan);  // m_320x240, drawn twice: m_320x240_x2 again
+    writer.write_named(ModeLine{*progressive, "m_320x240", " vbeline(0 "});
+    writer.write(KIND_VBE, "n", *doublescan);
+    EXPECT_EQ(out.str(), "; m_320x240_x2: H 31468.8 [Hz], V 59.9405 [Hz]\n"
+                         "video_mode=640,16,96,48,480,10,2,33,25175,-hsync,-vsync\n"
+                         "; n_320x240_x2: H 31468.8 [Hz], V 60.0549 [Hz]\n"
+                         "video_mode=320,8,48,24,480,10,2,32,12588,-hsync,-vsync\n");
+    EXPECT_EQ(err.str(), "n_320x240: written as 320x480, each line drawn twice\n");
+    EXPECT_FALSE(writer.failed());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the EDID writer.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 #include "output/mode_writer.h"
@@ -54,6 +55,59 @@ TEST(LineSyntax, XLinesCarryNoKeyAndXScanWords)
         write_vbe(writer, vga);
         EXPECT_EQ(text.str(), row.expected);
         EXPECT_FALSE(writer.finish(EdidMonitor{}));
+    }
+}
+
+// The Monitor section's sync ranges: the monitor's windows as Xorg reads
+// them (overlapping ones as one, none empty, no more than the eight it
+// keeps of each), else the hull of the modes written.
+TEST(LineSyntax, TheMonitorSectionStatesTheWindowsXorgKeeps)
+{
+    const auto bounds = [](double h_min, double h_max, double v_min, double v_max) {
+        ScanBounds b;
+        b.h_min = h_min;
+        b.h_max = h_max;
+        b.v_min = v_min;
+        b.v_max = v_max;
+        return b;
+    };
+    std::vector<ScanBounds> nine;
+    for (int i = 0; i < 9; ++i)
+        nine.push_back(bounds(30000 + 1000 * i, 30500 + 1000 * i, 50 + i, 50.5 + i));
+    const struct {
+        const char* what;
+        std::vector<ScanBounds> ranges;
+        const char* sync;  // the HorizSync and VertRefresh lines
+    } table[] = {
+        {"no hard bounds: the hull of the two modes", {},
+         "    # The rates of the modes above.\n    HorizSync 31.468-31.469\n    VertRefresh 59.94-70.087\n"},
+        {"overlapping and touching windows are one",
+         {bounds(31000, 32000, 60, 70), bounds(31500, 33000, 50, 60), bounds(15000, 16000, 100, 120)},
+         "    # The rates the monitor takes.\n    HorizSync 15-16, 31-33\n    VertRefresh 50-70, 100-120\n"},
+        {"an empty window says nothing; an open one stops at X's largest clock",
+         {bounds(40000, 30000, 50, 40), bounds(-1, std::numeric_limits<double>::infinity(), 0, 60)},
+         "    # The rates the monitor takes.\n    HorizSync 0-4294967.295\n    VertRefresh 0-60\n"},
+        {"nine windows are more than Xorg keeps: their hull", nine,
+         "    # The rates the monitor takes.\n    HorizSync 30-38.5\n    VertRefresh 50-58.5\n"},
+    };
+    for (const auto& row : table) {
+        std::ostringstream text;
+        ModeWriter writer(text, text, syntax("modeline"), OutputMonitor{"VGA-1", "crt", row.ranges});
+        write_vbe(writer, vga);
+        write_vbe(writer, vga_350);
+        EXPECT_FALSE(writer.finish(EdidMonitor{}));
+        EXPECT_EQ(text.str(),
+                  "Section \"Monitor\"\n"
+                  "    Identifier \"crt\"\n"
+                  "    Modeline \"m_640x480\" 25.175 640 656 752 800 480 490 492 525 -hsync -vsync "
+                  "# H 31468.8 [Hz], V 59.9405 [Hz]\n"
+                  "    Modeline \"m_640x350\" 25.175 640 656 752 800 350 387 389 449 +hsync -vsync "
+                  "# H 31468.8 [Hz], V 70.0863 [Hz]\n" +
+                      std::string(row.sync) +
+                      "    Option \"PreferredMode\" \"m_640x480\"\n"
+                      "EndSection\n"
+                      "# In the Device section: Option \"Monitor-VGA-1\" \"crt\"\n")
+            << row.what;
     }
 }
 

@@ -143,7 +143,8 @@ OTHER_CASES = [
     Case('/pal /c /h 15.625 /edid 768x576', dict(preset='pal', h='15.625', syntax='edid', sizes='768x576')),
     Case('/vga /edid 640x480 800x600', dict(preset='vga', syntax='edid', sizes='640x480 800x600')),
     Case('/ntsc /c /h 15.734 /edid 640x480', dict(preset='ntsc', h='15.734', syntax='edid', sizes='640x480')),
-    Case('/vga /edid 320x200', dict(preset='vga', syntax='edid', sizes='320x200'),
+    Case('/pal /c /h 15.625 /edid_standard 320x240',
+         dict(preset='pal', h='15.625', syntax='edid_standard', sizes='320x240'),
          marked=EDID_MARKS['No mode fits in an EDID']),
     # Bad input: the error line, the status and the field to fix.
     Case('/vga 640X480', dict(preset='vga', sizes='640X480'), marked=['sizes']),

@@ -21,22 +21,26 @@ std::string dummy_config(const std::vector<ScreenConfig>& screens) {
         const ScreenSize& screen = screens[i].size;
         // Twice the frame buffer of the screen at 32 bits a pixel, in kB.
         const long video_ram = 2L * screen.width * screen.height * 4 / 1024;
+        const ScreenConfig& c = screens[i];
+        const bool own = !c.monitor_section.empty();
         layout += "  Screen " + n + " \"screen" + n + "\"\n";
         sections += "Section \"Device\"\n"
                     "  Identifier \"card" + n + "\"\n"
                     "  Driver \"dummy\"\n"
-                    "  VideoRam " + std::to_string(video_ram) + "\n"
-                    "EndSection\n"
-                    "Section \"Monitor\"\n"
-                    "  Identifier \"monitor" + n + "\"\n"
-                    "  HorizSync 1.0-1000.0\n"
-                    "  VertRefresh 1.0-1000.0\n" +
-                    screens[i].monitor_body +
-                    "\nEndSection\n"
+                    "  VideoRam " + std::to_string(video_ram) + "\n" +
+                    c.device_lines +
+                    "\nEndSection\n" +
+                    (own ? c.monitor_section + "\n"
+                         : "Section \"Monitor\"\n"
+                           "  Identifier \"monitor" + n + "\"\n"
+                           "  HorizSync 1.0-1000.0\n"
+                           "  VertRefresh 1.0-1000.0\n" +
+                               c.monitor_body +
+                               "\nEndSection\n") +
                     "Section \"Screen\"\n"
                     "  Identifier \"screen" + n + "\"\n"
                     "  Device \"card" + n + "\"\n"
-                    "  Monitor \"monitor" + n + "\"\n"
+                    "  Monitor \"" + (own ? c.monitor_identifier : "monitor" + n) + "\"\n"
                     "  DefaultDepth 24\n"
                     "  SubSection \"Display\"\n"
                     "    Depth 24\n"

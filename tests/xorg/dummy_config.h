@@ -26,12 +26,20 @@ constexpr std::size_t max_screens = 16;
 struct ScreenConfig {
     std::string monitor_body;
     ScreenSize size;
+    // Text with a Monitor section of its own, in place of the one
+    // monitor_body goes into: the section the screen names by its
+    // identifier, and lines for the screen's Device section.
+    std::string monitor_section = {};
+    std::string monitor_identifier = {};
+    std::string device_lines = {};
 };
 
 // Each `monitor_body` goes into its screen's Monitor section as it is, after
 // sync ranges wide enough for every mode: what is refused is refused by the
-// driver. The Display subsection names no mode; the server starts with one
-// of its own. Screen N logs as DUMMY(N).
+// driver. A `monitor_section` goes in as it is, with no sync range of the
+// test's. The Display subsection names no mode; the server starts with one
+// of its own, or with the monitor's preferred one. Screen N logs as
+// DUMMY(N).
 std::string dummy_config(const std::vector<ScreenConfig>& screens);
 std::string dummy_config(const std::string& monitor_body, ScreenSize screen);
 

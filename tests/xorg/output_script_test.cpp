@@ -1,11 +1,13 @@
 // The script of /xrandr with /output: run by sh against a stand-in xrandr
 // that records its arguments (every name arrives as it is, none runs a
-// command, a failing --newmode stops the script), and run twice, then once
-// more after the switch, against one dummy Xorg server, every mode read
-// back on the output.
+// command, a failing --newmode stops the script, the way back names the
+// output's mode as its listing marks it), and run twice, then once more
+// after the switch, against one dummy Xorg server, every mode read back on
+// the output and the way back taking it to the mode it had.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -41,7 +43,7 @@ const ::LineSyntax& xrandr_syntax() {
 // with the given name prefix, for the given output.
 std::string script_for(const std::string& output, const std::string& prefix) {
     std::ostringstream out, err;
-    ModeWriter writer(out, err, xrandr_syntax(), output);
+    ModeWriter writer(out, err, xrandr_syntax(), OutputMonitor{output, prefix, {}});
     for (const ModeTiming& t : {ModeTiming{25175000, 640, 656, 752, 800, 480, 490, 492, 525},
                                 ModeTiming{12587500, 320, 328, 376, 400, 240, 245, 246, 262}})
         for (const ScanLine& line : vbe_scan_lines(SolvedMode{t, GIVEN_HORZ, false}, {}, SyncRule::vga))
@@ -53,11 +55,12 @@ std::string script_for(const std::string& output, const std::string& prefix) {
 // An xrandr that writes each call as [ARG][ARG]... to $XRANDR_LOG and acts
 // as X does on a first run: no mode is there to delete or add until
 // --newmode made it (the next --addmode then succeeds). With $XRANDR_FAIL
-// set, --newmode fails as X does.
+// set, --newmode fails as X does. --query prints $XRANDR_LOG.listing.
 constexpr const char* stand_in_xrandr =
     "#!/bin/sh\n"
     "{ for a in \"$@\"; do printf '[%s]' \"$a\"; done; echo; } >> \"$XRANDR_LOG\"\n"
     "case $1 in\n"
+    "--query) cat \"$XRANDR_LOG.listing\"; exit 0;;\n"
     "--newmode) [ -z \"$XRANDR_FAIL\" ] || { echo 'X Error of failed request:  BadValue' >&2; exit 1; }\n"
     "    : > \"$XRANDR_LOG.made\"; exit 0;;\n"
     "--addmode) [ -e \"$XRANDR_LOG.made\" ] && rm \"$XRANDR_LOG.made\";;\n"
@@ -75,6 +78,7 @@ protected:
 
     test_support::ChildResult run(const std::string& script, bool fail_newmode = false) {
         std::ofstream(dir_ / "m.sh") << script;
+        if (!fs::exists(dir_ / "log.listing")) std::ofstream(dir_ / "log.listing") << "";
         ChildOptions options = bounded;
         options.directory = dir_.path();
         const char* path = std::getenv("PATH");
@@ -88,7 +92,7 @@ protected:
     bool anything_but_the_script() const {
         for (const auto& entry : fs::directory_iterator(dir_.path()))
             if (entry.path().filename() != "bin" && entry.path().filename() != "m.sh" &&
-                entry.path().filename() != "log")
+                entry.path().filename() != "log" && entry.path().filename() != "log.listing")
                 return true;
         return false;
     }
@@ -112,24 +116,40 @@ TEST_F(StandInXrandr, EveryNameArrivesAsItIsAndRunsNothing) {
     for (const auto& c : table) {
         SCOPED_TRACE("output " + c.output + ", prefix " + c.prefix);
         fs::remove(dir_ / "log");
+        // The output shows 800x600 at 60.32 Hz; another output, named like
+        // it up to a blank, shows a mode of its own.
+        std::ofstream(dir_ / "log.listing")
+            << "Screen 0: minimum 8 x 8, current 800 x 600, maximum 32767 x 32767\n"
+            << c.output << " x connected 1024x768+0+0 0mm x 0mm\n   1024x768      60.00*+\n"
+            << c.output << " connected primary 800x600+0+0 0mm x 0mm\n"
+            << "   1024x768      60.00 +\n   800x600       72.19    60.32*   56.25  \n"
+            << "HDMI-9 disconnected\n   640x480       59.94*\n";
         const std::string script = script_for(c.output, c.prefix);
         const std::string big = c.prefix + "_640x480", doubled = c.prefix + "_320x240";
         // The switch at the end, as a user runs it.
         const auto last = script.rfind("\n# ", script.size() - 2);
         ASSERT_NE(last, std::string::npos) << script;
-        const auto r = run(script + script.substr(last + 3));
+        const std::string switch_line = script.substr(last + 3, script.find('\n', last + 1) - last - 2);
+        const auto r = run(script + switch_line);
         EXPECT_EQ(r.status, 0) << describe({"sh", "m.sh"}, r) << script;
         EXPECT_EQ(r.err, "") << script;
         EXPECT_FALSE(anything_but_the_script()) << script;
+        // The way back it prints, run as a user runs it.
+        const std::string back_lead = "# back: ";
+        ASSERT_EQ(r.out.rfind(back_lead, 0), 0u) << r.out;
+        ASSERT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+        const auto back = run(r.out.substr(back_lead.size()));
+        EXPECT_EQ(back.status, 0) << describe({"sh", "m.sh"}, back);
 
         const std::string o = "[" + c.output + "]";
-        std::vector<std::string> expected;
+        std::vector<std::string> expected = {"[--query]"};
         for (const std::string& name : {big, doubled}) {
             const std::string n = "[" + name + "]";
             expected.insert(expected.end(), {"[--delmode]" + o + n, "[--rmmode]" + n, "[--addmode]" + o + n,
                                              "[--newmode]" + n, "[--addmode]" + o + n});
         }
         expected.push_back("[--output]" + o + "[--mode][" + big + "]");
+        expected.push_back("[--output]" + o + "[--mode][800x600][--rate][60.32]");
         auto got = calls();
         ASSERT_EQ(got.size(), expected.size()) << test_support::read_bytes(dir_ / "log");
         // The timings after a --newmode name are the X syntax's own.
@@ -143,8 +163,10 @@ TEST_F(StandInXrandr, AFailingNewmodeShowsAndEndsTheScript) {
     const auto r = run(script_for("VGA-1", "pal"), true);
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("BadValue"), std::string::npos) << r.err;
-    // The first mode's steps up to its --newmode; nothing of the second.
-    EXPECT_EQ(calls().size(), 4u) << test_support::read_bytes(dir_ / "log");
+    // The listing, the first mode's steps up to its --newmode; nothing of
+    // the second, nor the way back.
+    EXPECT_EQ(calls().size(), 5u) << test_support::read_bytes(dir_ / "log");
+    EXPECT_EQ(r.out, "");
 }
 
 // An add_mode line as the --newmode line it stands for (the names here need
@@ -227,25 +249,54 @@ TEST(OutputScriptOnXorg, RunsAgainAndLeavesEveryModeOnTheOutput) {
         }
     }
 
+    // The mode the output shows before the script, which the way back
+    // must name.
+    const auto shown_now = [&]() -> std::optional<RandrMode> {
+        for (const auto& o : parse_randr_verbose(server.client({xrandr_program(), "--verbose"}).out))
+            if (o.name == output)
+                for (const auto& m : o.modes)
+                    if (m.current) return m;
+        return std::nullopt;
+    };
+    const auto before = shown_now();
+    ASSERT_TRUE(before) << output << " shows no mode";
+
     // After the commented switch the mode the output shows cannot be
     // deleted: the next run leaves it as it is, says so, and still succeeds.
     std::string text;
     ASSERT_EQ(write_script({"/ntsc", "/c", "/h", "15.734", "720x480", "640x240"}, output, dir / "m.sh", text), 0);
     const auto first = run_script(dir / "m.sh");
     ASSERT_EQ(first.status, 0) << describe({"sh", "m.sh"}, first);
-    const std::string last = lines_of(text).back();
-    ASSERT_EQ(last, "# xrandr --output " + output + " --mode ntsc_720x480");
-    const auto switched = server.client({"sh", "-c", last.substr(2)});
-    ASSERT_EQ(switched.status, 0) << describe({"sh", "-c", last.substr(2)}, switched);
+    const std::vector<std::string> lines = lines_of(text);
+    const std::string switch_line = lines.at(lines.size() - 2);
+    ASSERT_EQ(switch_line, "# xrandr --output " + output + " --mode ntsc_720x480");
+    const std::string back_lead = "# back: xrandr --output " + output + " --mode " + before->name + " --rate ";
+    ASSERT_EQ(first.out.rfind(back_lead, 0), 0u) << first.out;
+    const std::string back = first.out.substr(8, first.out.find('\n') - 8);  // after "# back: "
+    const auto switched = server.client({"sh", "-c", switch_line.substr(2)});
+    ASSERT_EQ(switched.status, 0) << describe({"sh", "-c", switch_line.substr(2)}, switched);
 
     const auto again = run_script(dir / "m.sh");
     EXPECT_EQ(again.status, 0) << describe({"sh", "m.sh"}, again);
     EXPECT_EQ(again.err, "ntsc_720x480: in use, left as it was\n");
+    // Now it is the way back to the mode this run found.
+    EXPECT_EQ(again.out.rfind("# back: xrandr --output " + output + " --mode ntsc_720x480 --rate ", 0), 0u)
+        << again.out;
     const auto outputs = parse_randr_verbose(server.client({xrandr_program(), "--verbose"}).out);
     const RandrMode* shown = mode_on(outputs, output, "ntsc_720x480");
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->current);
     EXPECT_NE(mode_on(outputs, output, "ntsc_640x240"), nullptr);
+
+    // The first run's way back gives the output its mode back.
+    const auto gone_back = server.client({"sh", "-c", back});
+    ASSERT_EQ(gone_back.status, 0) << describe({"sh", "-c", back}, gone_back);
+    const auto after = shown_now();
+    ASSERT_TRUE(after) << output << " shows no mode";
+    EXPECT_EQ(after->name, before->name);
+    EXPECT_EQ(after->h, before->h);
+    EXPECT_EQ(after->v, before->v);
+    EXPECT_EQ(after->clock, before->clock);
 }
 
 }  // namespace

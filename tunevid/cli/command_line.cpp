@@ -261,7 +261,7 @@ std::optional<std::string> read_command_line(const std::vector<std::string>& arg
     if (!cl.vert_set)
         return std::string("No vertical format");
     if (!cl.output.empty() && !cl.syntax->output_script)
-        return std::string("/output needs /xrandr: no other syntax adds modes to an X output");
+        return std::string("/output needs /xrandr or /modeline: no other syntax writes for an X output");
     return std::nullopt;
 }
 

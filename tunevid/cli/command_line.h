@@ -20,7 +20,7 @@ struct CommandLine {
     bool horz_set = false;
     bool vert_set = false;
     bool help = false;  // --help, /? or a last -h: the help text, nothing else
-    std::string output;  // /output: the X output the modes go to; empty for none
+    std::string output;  // /output: the X output the modes are for; empty for none
     // From the first argument that begins with a digit to the last: the
     // sizes, not read as options.
     std::span<const std::string> sizes;

@@ -22,6 +22,16 @@ Monitor with_hard_limits(const Monitor& monitor)
     return m;
 }
 
+std::vector<ScanBounds> hard_bounds(const Monitor& monitor)
+{
+    std::vector<ScanBounds> bounds;
+    for (const MonitorRange& range : monitor.ranges)
+        bounds.push_back(range_bounds(monitor, range));
+    if (bounds.empty() && has_hard_bounds(monitor))
+        bounds.push_back(limit_bounds(monitor));
+    return bounds;
+}
+
 ScanBounds range_bounds(const Monitor& monitor, const MonitorRange& range)
 {
     ScanBounds b = range.bounds;

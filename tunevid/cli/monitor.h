@@ -55,3 +55,7 @@ Monitor with_hard_limits(const Monitor& monitor);
 
 // A range's bounds narrowed by the limit options.
 ScanBounds range_bounds(const Monitor& monitor, const MonitorRange& range);
+
+// The hard bounds of a monitor that has them: each range's, narrowed, or
+// the limit bounds of a monitor with a highest line rate. None otherwise.
+std::vector<ScanBounds> hard_bounds(const Monitor& monitor);

@@ -9,6 +9,7 @@
 #include "cli/command_line.h"
 #include "cli/explicit_size_run.h"
 #include "cli/help.h"
+#include "cli/monitor.h"
 #include "cli/usage.h"
 #include "output/mode_writer.h"
 
@@ -61,7 +62,8 @@ int tunevid_main(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     CommandLine command_line;
     auto error = read_command_line(args, command_line);
-    ModeWriter writer(out, err, *command_line.syntax, command_line.output);
+    ModeWriter writer(out, err, *command_line.syntax,
+                      OutputMonitor{command_line.output, command_line.monitor.prefix, hard_bounds(command_line.monitor)});
     errno = 0;
     if (!error && command_line.help) {
         write_help(out);

@@ -24,10 +24,8 @@ void write_internal(std::ostream& out, const ModeLine& line, std::int32_t)
 }
 
 // Nothing is refused: they state every line the policies make.
-constexpr LineSyntax numbered{"", "", ReportHeader::plain, "", true, false, write_numbered, nullptr, "", false,
-                              nullptr};
-constexpr LineSyntax internal{"", "", ReportHeader::internal, "\n", false, false, write_internal, nullptr, "", false,
-                              nullptr};
+constexpr LineSyntax numbered{.numbered = true, .write = write_numbered};
+constexpr LineSyntax internal{.header = ReportHeader::internal, .report_end = "\n", .write = write_internal};
 
 }  // namespace
 

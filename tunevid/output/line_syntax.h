@@ -14,6 +14,7 @@
 
 #include "output/edid_block.h"
 #include "output/mode_line.h"
+#include "timing/scan_bounds.h"
 
 enum class ReportHeader : std::uint8_t {
     plain,     // "# " lines
@@ -28,40 +29,55 @@ struct SyntaxEnd {
     std::optional<std::string> error;
 };
 
-// A syntax whose lines can add their modes to an output the user names
-// (/output NAME): what is written before the first line, each line, and
-// after the last one (first: the first line written).
+// The X output a run's lines are for (/output NAME), and what a script for
+// it is told of the monitor there: its name, which its modes' names begin
+// with, and its hard bounds, one for each of its ranges (none for a monitor
+// without them).
+struct OutputMonitor {
+    std::string output;  // empty: none named
+    std::string name;
+    std::vector<ScanBounds> ranges;
+};
+
+// A syntax whose lines can be written for an output the user names: what
+// is written before the first line, each line, and after the last one
+// (written: every line written, in order; never empty).
 struct OutputScript {
-    void (*start)(std::ostream& out, std::string_view output);
+    void (*start)(std::ostream& out, const OutputMonitor& monitor);
     void (*line)(std::ostream& out, const ModeLine& line);
-    void (*end)(std::ostream& out, std::string_view output, const ModeLine& first);
+    void (*end)(std::ostream& out, const OutputMonitor& monitor, const std::vector<ModeLine>& written);
 };
 
 struct LineSyntax {
     // The option that chooses the syntax; empty for the two driver forms,
     // which the option walk chooses itself.
-    std::string_view option;
-    std::string_view help;  // the option's line in the help text
-    ReportHeader header;
-    const char* report_end;  // after a report's last line
-    bool numbered;           // lines carry the key tunevidN, numbered on through the run
+    std::string_view option = {};
+    std::string_view help = {};  // the option's line in the help text
+    ReportHeader header = ReportHeader::plain;
+    const char* report_end = "";  // after a report's last line
+    bool numbered = false;        // lines carry the key tunevidN, numbered on through the run
     // The output is data, not text: never written to a terminal, and only
     // for sizes named on the command line.
-    bool binary;
-    // Prints one line (number: its key's number when numbered). Empty for a
-    // collecting syntax.
-    void (*write)(std::ostream& out, const ModeLine& line, std::int32_t number);
+    bool binary = false;
+    // Prints one line (number: its place among the lines printed in the
+    // run, from 1; the key's number when numbered). Empty for a collecting
+    // syntax.
+    void (*write)(std::ostream& out, const ModeLine& line, std::int32_t number) = nullptr;
     // Why the syntax cannot state a line its consumer would misread or
     // refuse, or nothing. Such a line is left out and named on standard
     // error after left_out_lead; where left_out_fails, the run then ends
     // with status 1.
-    std::optional<std::string> (*refuse)(const ModeLine& line);
-    const char* left_out_lead;
-    bool left_out_fails;
+    std::optional<std::string> (*refuse)(const ModeLine& line) = nullptr;
+    const char* left_out_lead = "";
+    bool left_out_fails = false;
+    // The consumer has no doublescan flag: a doublescan line goes to it as
+    // the progressive line with its lines drawn twice, named NAME_x2, with
+    // a note on standard error.
+    bool doublescan_drawn_twice = false;
     // A collecting syntax's output, from all its lines in the order written
     // (refused: how many lines refuse left out before).
     SyntaxEnd (*end)(std::ostream& out, const std::vector<ModeLine>& lines, std::size_t refused,
-                     const EdidMonitor& monitor);
+                     const EdidMonitor& monitor) = nullptr;
     const OutputScript* output_script = nullptr;  // none: the syntax names no output
 };
 

@@ -1,5 +1,5 @@
-// The eleven comma-separated values, after a "; " comment: ";" is the only
-// comment MiSTer.ini knows.
+// The nine comma-separated values and the two polarity flags, after a "; "
+// comment: ";" is the only comment MiSTer.ini knows.
 #include "output/mister_syntax.h"
 
 #include <cmath>
@@ -37,7 +37,7 @@ std::optional<std::string> refuse_for_mister(const ModeLine& line)
         return std::string("the clock is past MiSTer's 4294967295 kHz");
     if (line.interlaced)
         return std::string("interlaced, which MiSTer.ini has no flag for");
-    return no_doublescan(line, "MiSTer.ini");
+    return std::nullopt;
 }
 
 void write_mister(std::ostream& out, const ModeLine& line, std::int32_t)
@@ -47,5 +47,6 @@ void write_mister(std::ostream& out, const ModeLine& line, std::int32_t)
     write_name_comment(out, "; ", line);
     out << "video_mode=" << t.h_display << ',' << p.h_front << ',' << p.h_sync << ',' << p.h_back << ','
         << t.v_display << ',' << p.v_front << ',' << p.v_sync << ',' << p.v_back << ','
-        << static_cast<std::uint32_t>(khz(t)) << ',' << line.hsync_positive << ',' << line.vsync_positive << '\n';
+        << static_cast<std::uint32_t>(khz(t)) << (line.hsync_positive ? ",+hsync" : ",-hsync")
+        << (line.vsync_positive ? ",+vsync" : ",-vsync") << '\n';
 }

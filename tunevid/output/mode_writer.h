@@ -1,6 +1,8 @@
 // The output object of a run: names every line, prints each name at most
-// once, numbers the lines of a numbered syntax, and states them in the run's
-// syntax, or collects them for a syntax that writes all of them at the end.
+// once, numbers the lines it prints, and states them in the run's syntax
+// (a doublescan line with its lines drawn twice where the syntax's reader
+// has no flag for it), or collects them for a syntax that writes all of
+// them at the end.
 #pragma once
 
 #include <cstdint>
@@ -19,11 +21,11 @@ class ModeWriter {
 public:
     // Lines go to out; the lines that name what was left out go to err, each
     // after out is flushed, so that a terminal shows them where they belong.
-    // With an output (one the syntax can name), the lines are the steps of
-    // the syntax's script for it.
-    ModeWriter(std::ostream& out, std::ostream& err, const LineSyntax& syntax, std::string output = {})
+    // With an output named (one the syntax can write for), the lines are the
+    // steps of the syntax's script for it.
+    ModeWriter(std::ostream& out, std::ostream& err, const LineSyntax& syntax, OutputMonitor output = {})
         : out_(&out), err_(&err), syntax_(&syntax), output_(std::move(output)),
-          script_(output_.empty() ? nullptr : syntax.output_script)
+          script_(output_.output.empty() ? nullptr : syntax.output_script)
     {
     }
 
@@ -48,12 +50,15 @@ public:
     std::ostream& out() const { return *out_; }
 
 private:
+    // A line the syntax cannot state, named with why.
+    void leave_out(const std::string& name, const std::string& why);
+
     std::ostream* out_;
     std::ostream* err_;
     const LineSyntax* syntax_;
-    std::string output_;
+    OutputMonitor output_;
     const OutputScript* script_;
-    std::optional<ModeLine> first_;  // the first line a script wrote
+    std::vector<ModeLine> script_lines_;  // the lines a script wrote
     std::int32_t count_ = 0;
     std::set<std::string> names_;
     std::set<std::string> noted_;

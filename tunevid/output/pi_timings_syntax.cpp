@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr std::int64_t KERNEL_FIELD_MAX = 65535;
-constexpr double CLOCK_MIN = 999.5;           // Hz: rounds to 1000, the reader's 1 kHz
 constexpr double CLOCK_MAX = 2147483647.499;  // Hz: rounds to the largest 32-bit int
 
 struct Vertical {
@@ -62,7 +60,7 @@ std::int64_t aspect_code(std::uint32_t width, std::uint32_t height)
     return static_cast<std::int64_t>(best) + 1;
 }
 
-// Only for a line refuse_for_pi takes: the clock and the rates round into
+// Only for a line refuse_for_pi_numbers takes: the clock and the rates round into
 // 64 bits.
 std::array<std::int64_t, 17> pi_numbers(const ModeLine& line)
 {
@@ -87,37 +85,20 @@ void write_numbers(std::ostream& out, const ModeLine& line, const char* head, co
     out << tail << '\n';
 }
 
-std::optional<std::string> refuse_numbers(const ModeLine& line, const char* file)
+}  // namespace
+
+std::optional<std::string> refuse_for_pi_numbers(const ModeLine& line)
 {
     const ModeTiming& t = line.timing;
     const Porches p = line_porches(t);
     if (auto why = refuse_negative_porch(p))
         return why;
     const Vertical v = vertical_porches(line, p);
-    const std::int64_t rebuilt_total = t.v_display + (line.interlaced ? 2 : 1) * (v.front + v.sync + v.back);
-    const std::pair<const char*, std::int64_t> fields[] = {
-        {"width", t.h_display}, {"horizontal total", t.h_total}, {"height", t.v_display},
-        {"vertical total", rebuilt_total}};
-    for (const auto& [what, value] : fields)
-        if (value > KERNEL_FIELD_MAX)
-            return std::string(what) + " " + std::to_string(value) + " is past a kernel mode's 16 bits";
-    if (t.pixel_clock < CLOCK_MIN)
-        return std::string("the clock is below the 1 kHz a kernel mode counts in");
+    if (auto why = refuse_for_kernel_mode(t, t.v_display + (line.interlaced ? 2 : 1) * (v.front + v.sync + v.back)))
+        return why;
     if (t.pixel_clock > CLOCK_MAX)
         return std::string("the clock is past the 2147483647 Hz of the readers' 32-bit integers");
-    return no_doublescan(line, file);
-}
-
-}  // namespace
-
-std::optional<std::string> refuse_for_pi(const ModeLine& line)
-{
-    return refuse_numbers(line, "config.txt");
-}
-
-std::optional<std::string> refuse_for_retroarch(const ModeLine& line)
-{
-    return refuse_numbers(line, "retroarch.cfg");
+    return std::nullopt;
 }
 
 void write_hdmi_timings(std::ostream& out, const ModeLine& line, std::int32_t)

@@ -11,13 +11,11 @@
 
 #include "output/mode_line.h"
 
-// What the readers cannot take: a negative porch, a width, height or total
-// past a kernel mode's 16 bits (the vertical total as a reader rebuilds it),
-// a clock below the 1 kHz a kernel mode counts in or past the 32-bit integer
-// a reader takes it into; then doublescan, which the numbers have no flag
-// for. The two differ only in the file they name.
-std::optional<std::string> refuse_for_pi(const ModeLine& line);
-std::optional<std::string> refuse_for_retroarch(const ModeLine& line);
+// What the readers cannot take: a negative porch, what a kernel mode cannot
+// hold (the vertical total as a reader rebuilds it), a clock past the
+// 32-bit integer a reader takes it into. (Doublescan, which the numbers
+// have no flag for, never reaches them: the writer draws its lines twice.)
+std::optional<std::string> refuse_for_pi_numbers(const ModeLine& line);
 
 void write_hdmi_timings(std::ostream& out, const ModeLine& line, std::int32_t number);
 void write_dpi_timings(std::ostream& out, const ModeLine& line, std::int32_t number);

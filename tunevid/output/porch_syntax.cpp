@@ -1,4 +1,4 @@
-// Porches, the negative ones, doublescan and the name comment.
+// Porches, the negative ones, a kernel mode's fields and the name comment.
 #include "output/porch_syntax.h"
 
 #include "output/line_text.h"
@@ -24,11 +24,18 @@ std::optional<std::string> refuse_negative_porch(const Porches& p)
     return std::nullopt;
 }
 
-std::optional<std::string> no_doublescan(const ModeLine& line, const char* consumer)
+std::optional<std::string> refuse_for_kernel_mode(const ModeTiming& t, std::int64_t v_total)
 {
-    if (!line.doublescan)
-        return std::nullopt;
-    return std::string("doublescan, which ") + consumer + " has no flag for";
+    constexpr std::int64_t FIELD_MAX = 65535;
+    constexpr double CLOCK_MIN = 999.5;  // Hz: rounds to 1000
+    const std::pair<const char*, std::int64_t> fields[] = {
+        {"width", t.h_display}, {"horizontal total", t.h_total}, {"height", t.v_display}, {"vertical total", v_total}};
+    for (const auto& [what, value] : fields)
+        if (value > FIELD_MAX)
+            return std::string(what) + " " + std::to_string(value) + " is past a kernel mode's 16 bits";
+    if (t.pixel_clock < CLOCK_MIN)
+        return std::string("the clock is below the 1 kHz a kernel mode counts in");
+    return std::nullopt;
 }
 
 void write_name_comment(std::ostream& out, const char* lead, const ModeLine& line)

@@ -1,6 +1,6 @@
-// What the porch syntaxes share (the Raspberry Pi's timing numbers and
-// MiSTer's video_mode): a line's porches, the lines they cannot state, and
-// the comment that names each mode.
+// What the porch syntaxes share (the Raspberry Pi's timing numbers and DPI
+// overlay, MiSTer's video_mode): a line's porches, the lines they cannot
+// state, and the comment that names each mode.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +23,10 @@ Porches line_porches(const ModeTiming& timing);
 // none at all.
 std::optional<std::string> refuse_negative_porch(const Porches& porches);
 
-// "doublescan, which CONSUMER has no flag for", or nothing.
-std::optional<std::string> no_doublescan(const ModeLine& line, const char* consumer);
+// What a kernel mode cannot hold: a width, height or total (vertical: as
+// its reader rebuilds it) past its 16 bits, a clock that is below 1 kHz,
+// the unit it counts in, once given in whole Hz.
+std::optional<std::string> refuse_for_kernel_mode(const ModeTiming& timing, std::int64_t v_total);
 
 // "LEAD NAME: H RATE [Hz], V RATE [Hz][, interlaced][ GEOMETRY]" on a line
 // of its own, before the mode's line: lead is the consumer's comment start.

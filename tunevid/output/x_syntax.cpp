@@ -9,7 +9,6 @@
 namespace {
 
 constexpr std::uint32_t X_FIELD_MAX = 65535;
-constexpr double X_CLOCK_MAX = 4294967295.0;  // Hz
 
 void write_timing_comment(std::ostream& out, const ModeLine& line)
 {
@@ -53,9 +52,21 @@ constexpr const char* ADD_MODE_FUNCTION =
     "    fi\n"
     "}\n";
 
-void start_xrandr_script(std::ostream& out, std::string_view output)
+// The mode the output shows when the script runs, as xrandr's listing
+// marks it under the output's line (NAME RATE*), with its rate, which tells
+// modes of one name apart and without which xrandr passes over a DoubleScan
+// mode; --off when it shows none.
+constexpr const char* READ_CURRENT_MODE =
+    "back=$(xrandr --query | output=\"$output\" awk '\n"
+    "    /^[^ \\t]/ { o = ENVIRON[\"output\"]; state = substr($0, length(o) + 2)\n"
+    "        on = index($0, o \" \") == 1 && state ~ /^(connected|disconnected|unknown connection)/; next }\n"
+    "    on { for (i = 2; i <= NF; i++) if ($i ~ /\\*/) {\n"
+    "        sub(/[*+]+$/, \"\", $i); print \"--mode \" $1 \" --rate \" $i; found = 1; exit } }\n"
+    "    END { if (!found) print \"--off\" }')\n";
+
+void start_xrandr_script(std::ostream& out, const OutputMonitor& monitor)
 {
-    out << "set -e\noutput=" << sh_word(output) << '\n' << ADD_MODE_FUNCTION;
+    out << "set -e\noutput=" << sh_word(monitor.output) << '\n' << READ_CURRENT_MODE << ADD_MODE_FUNCTION;
 }
 
 void write_xrandr_step(std::ostream& out, const ModeLine& line)
@@ -64,15 +75,19 @@ void write_xrandr_step(std::ostream& out, const ModeLine& line)
     write_timing_comment(out, line);
 }
 
-// xrandr finds a DoubleScan mode for --mode only with its rate.
-void end_xrandr_script(std::ostream& out, std::string_view output, const ModeLine& first)
+// xrandr finds a DoubleScan mode for --mode only with its rate. The way
+// back names the mode the output had when the script ran: on an output
+// without an EDID, --auto would pick the new mode itself.
+void end_xrandr_script(std::ostream& out, const OutputMonitor& monitor, const std::vector<ModeLine>& written)
 {
-    out << "# xrandr --output " << sh_word(output) << " --mode " << sh_word(first.name);
+    const std::string output = sh_word(monitor.output);
+    const ModeLine& first = written.front();
+    out << "# xrandr --output " << output << " --mode " << sh_word(first.name);
     if (first.doublescan) {
         out << " --rate ";
         write_general(out, first.v_rate);
     }
-    out << '\n';
+    out << "\nprintf '%s %s\\n' " << sh_word("# back: xrandr --output " + output) << " \"$back\"\n";
 }
 
 }  // namespace

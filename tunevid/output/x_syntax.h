@@ -13,6 +13,9 @@
 // printed is between 0.0005 and 4294.97 MHz, never in exponent form.
 std::optional<std::string> refuse_for_x(const ModeLine& line);
 
+// RandR's largest clock, in Hz: no X mode has a line or frame rate past it.
+constexpr double X_CLOCK_MAX = 4294967295.0;
+
 void write_modeline(std::ostream& out, const ModeLine& line, std::int32_t number);
 void write_xrandr(std::ostream& out, const ModeLine& line, std::int32_t number);
 

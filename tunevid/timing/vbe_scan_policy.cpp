@@ -2,33 +2,10 @@
 // would change.
 #include "timing/vbe_scan_policy.h"
 
-#include <limits>
-#include <optional>
-
+#include "timing/doubled_axis.h"
 #include "timing/mode_request.h"
 
 namespace {
-
-std::optional<std::uint32_t> doubled(std::uint32_t value)
-{
-    if (value > std::numeric_limits<std::uint32_t>::max() / 2)
-        return std::nullopt;
-    return value * 2;
-}
-
-// The alternatives double all four values of one axis; one that would not
-// fit 32 bits has no line.
-bool double_axis(std::uint32_t& display, std::uint32_t& sync_start, std::uint32_t& sync_end, std::uint32_t& total)
-{
-    const auto d = doubled(display), s = doubled(sync_start), e = doubled(sync_end), t = doubled(total);
-    if (!d || !s || !e || !t)
-        return false;
-    display = *d;
-    sync_start = *s;
-    sync_end = *e;
-    total = *t;
-    return true;
-}
 
 void add(std::vector<ScanLine>& lines, const ModeTiming& timing, bool interlaced, bool doublescan, SyncRule sync)
 {

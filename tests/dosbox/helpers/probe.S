@@ -1,5 +1,6 @@
 # PROBE name: writes what the tests need to know of this machine to the file
-# "name": the BIOS LPT base words, the cursor shape word, the INT 29h vector
+# "name": the BIOS LPT base words, the cursor shape word, the cursor position
+# word of page 0 (row in the high byte), the INT 29h vector
 # and the first four bytes of the handler it points to, a byte read from port
 # 378h, the paragraphs of the largest free memory block (a program that stays
 # resident lowers it), and the DOS version.
@@ -30,6 +31,9 @@ _start:
         call    emit_bios_word
         mov     $0x0060, %bx
         mov     $k_cursor, %si
+        call    emit_bios_word
+        mov     $0x0050, %bx
+        mov     $k_curpos, %si
         call    emit_bios_word
 
         xor     %ax, %ax
@@ -108,6 +112,7 @@ k_lpt1:   .asciz "lpt1="
 k_lpt2:   .asciz "lpt2="
 k_lpt3:   .asciz "lpt3="
 k_cursor: .asciz "cursor="
+k_curpos: .asciz "curpos="
 k_vector: .asciz "int29="
 k_code:   .asciz "int29code="
 k_in378:  .asciz "in378="
