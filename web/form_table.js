@@ -41,6 +41,7 @@
     '/edid_standard': 'EDID file as the standard has it (binary)',
     '/hdmi_timings': 'hdmi_timings lines (config.txt, HDMI)',
     '/dpi_timings': 'dpi_timings lines (config.txt, DPI: VGA and SCART adapters)',
+    '/dpi_overlay': 'vc4-kms-dpi-generic overlay lines (config.txt, DPI with KMS)',
     '/retroarch': 'crt_switch_timings lines (retroarch.cfg)',
     '/mister': 'video_mode lines (MiSTer.ini)',
     '/internal_vga': 'Internal syntax, VGA part of the report',

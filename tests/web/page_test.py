@@ -42,7 +42,6 @@ VALUE_OPTIONS = {'/fh', '/fv', '/p', '/h', '/v', '/pmin', '/hmin', '/hmax', '/vm
 PRESETS = ['atari_standard', 'atari_extended', 'atari_medium', 'atari_vga', 'hp_vga',
            'vga', 'pal', 'ntsc', 'svga60', 'svga57']
 SYNTAXES = ['', 'internal_vga', 'internal_vbe', 'modeline', 'xrandr', 'edid', 'edid_standard']
-SYNTAX_OPTIONS = {'/' + s for s in SYNTAXES if s} | {'/hdmi_timings', '/dpi_timings', '/retroarch', '/mister'}
 SIZES = '320x240 640x480 800x600'
 EDID_HEADER = bytes([0, 255, 255, 255, 255, 255, 255, 0])
 # How long the page may take to write the address after the last edit.
@@ -316,21 +315,24 @@ class Native:
         return [float(n) for n in re.findall(r'^# (?:Horz|Vert) clock(?: min| max)? (\S+)$',
                                               self.run('/' + preset)[0].decode(), re.M)] if preset else []
 
-    @staticmethod
-    def without_sizes(command):
+    @functools.lru_cache(maxsize=None)
+    def syntax_options(self):
+        return set(n.lower() for n in self.help_sections()['Syntaxes (the last one given is used)'])
+
+    def without_sizes(self, command):
         """The command line's report: without its sizes, and in numbered lines."""
         words = []
         for arg in shlex.split(command):
             if arg[:1].isdigit() and not (words and words[-1].lower() in VALUE_OPTIONS):
                 break
             words.append(arg)
-        return shlex.join(w for w in words if w.lower() not in SYNTAX_OPTIONS)
+        return shlex.join(w for w in words if w.lower() not in self.syntax_options())
 
     @functools.lru_cache(maxsize=None)
     def drawn_lines(self, command):
         """The lines each mode of the command line draws (the display, twice it
         for doublescan), read from its numbered lines."""
-        words = [w for w in shlex.split(command) if w.lower() not in SYNTAX_OPTIONS]
+        words = [w for w in shlex.split(command) if w.lower() not in self.syntax_options()]
         drawn = {}
         for line in self.run(shlex.join(words))[0].decode().split('\n'):
             name, numbers = MODE_NAME.match(line), MODE_NUMBERS.search(line)
