@@ -1,21 +1,28 @@
 #!/usr/bin/python3
 """The tunevid page in headless Chromium, compared with the native tunevid.
 
-    page_test.py --page DIR --tunevid EXE --group url|form|page [--screenshot PNG]
+    page_test.py --page DIR --tunevid EXE --group url|form|menu|chart|page
+                 [--screenshot PNG] [--chart-screenshot PNG]
 
-url:  every preset with and without sizes in every syntax, described monitors,
-      EDIDs and bad input, loaded from index.html?args=...: the form shows the
-      settings, `output`, `status` and the error line are what tunevid prints
-      for that command line (an EDID as a hex dump, its bytes behind the
-      download link), and every mode line has its picture to scale.
-form: the same settings typed into the form: the page writes the expected
-      command line, the address follows it, and the page shows what tunevid
-      prints; then 400 quick edits of the command line, after which the
-      address follows within 1.5 s and a reload gives the same result.
-page: labels and tab order, the steps that write the address at once, the
-      placeholders and the preset names at every width, a phone-sized screen,
-      a static web server with no other origin, the copy buttons, the command
-      line edited by hand, and the screenshot for the README.
+url:   every preset with and without sizes in every syntax, described monitors,
+       ranges, geometry, EDIDs and bad input, loaded from index.html?args=...:
+       the form shows the settings, `output`, `status` and the error line are
+       what tunevid prints for that command line (an EDID as a hex dump, its
+       bytes behind the download link), and every mode line has its picture to
+       scale, or the pictures say why there is none.
+form:  the same settings typed into the form: the page writes the expected
+       command line, the address follows it, and the page shows what tunevid
+       prints; then 400 quick edits of the command line, after which the
+       address follows within 1.5 s and a reload gives the same result.
+menu:  every option of tunevid's tables on the form or on the page's list of
+       those it leaves out; every preset and range preset chosen in the menu
+       with three sizes, every syntax for a report and two sizes.
+chart: the range chart read back against tunevid's output: ranges, modes and
+       refused sizes where their rates put them on the chart's own axes.
+page:  labels and tab order, the steps that write the address at once, the
+       placeholders and the preset names at every width, a phone-sized screen,
+       a static web server with no other origin, the copy buttons, the command
+       line edited by hand and its quoting, and the screenshots for the README.
 
 Exits with 77 (a skip for CTest) when the page, chromium, chromedriver or
 selenium is missing.
