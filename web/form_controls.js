@@ -65,7 +65,7 @@
   // One field's control, appended to its group's fieldset.
   function fieldControl(box, field) {
     const id = idOf(field.option);
-    const numeric = field.fill === 'clock' || field.fill === 'limit' || field.group === 'limits';
+    const numeric = field.group === 'clocks' || field.group === 'limits';
     switch (field.type) {
     case 'flag':
       box.appendChild(checkbox(id, field.option, field.label, id === 'sync_vga' ? 'sync_vga-note' : null));

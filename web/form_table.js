@@ -83,16 +83,10 @@
   // which replace the preset's clocks rather than add to them.
   const IMPLIED = { '/c': 'clocks' };
 
-  function byName(options) {
-    const table = new Map();
-    for (const record of options) table.set(record.name, record);
-    return table;
-  }
-
-  // The form's table from the module's: presets, syntaxes and fields, each
-  // with its record; options of no place here become fields of their own.
+  // The form's table from the module's: presets, syntaxes and fields;
+  // options of no place here become fields of their own.
   function build(options) {
-    const records = byName(options);
+    const records = new Map(options.map((o) => [o.name, o]));
     const presets = PRESET_GROUPS.map((group) => ({
       title: group.title,
       presets: options.filter((o) => o.kind === group.kind),
@@ -107,14 +101,13 @@
       .map((o) => ({ name: o.name, label: o.help || o.name }));
     if (others.length) syntaxGroups.push({ title: OTHER_SYNTAXES, syntaxes: others });
 
-    const fields = FIELDS.filter((field) => records.has(field.option))
-      .map((field) => Object.assign({ record: records.get(field.option) }, field));
+    const fields = FIELDS.filter((field) => records.has(field.option));
     const known = new Set(FIELDS.map((f) => f.option).concat(Object.keys(IMPLIED), Object.keys(NOT_ON_THE_FORM)));
     for (const record of options) {
       if (record.kind !== 'option' || known.has(record.name)) continue;
       const type = record.argument === 'none' ? 'flag' : record.argument === 'width' ? 'width' : 'text';
-      fields.push({ option: record.name, group: 'more', type, record,
-        label: record.help || record.name, example: record.metavar });
+      fields.push({ option: record.name, group: 'more', type, label: record.help || record.name,
+        example: record.metavar });
     }
     return {
       presets,

@@ -911,11 +911,68 @@ def option_walk(page, native, f):
                 % (written['args'], name, written['holds']))
 
 
+# Options tunevid's tables might grow, handed to the page as its module's
+# own: a flag, a value option and a syntax the page has never heard of.
+NEW_OPTIONS = [
+    dict(name='/newflag', argument='none', kind='option', section='More options', metavar='',
+         help='A flag added to tunevid'),
+    dict(name='/newvalue', argument='value', kind='option', section='More options', metavar='TEXT',
+         help='A value option added to tunevid'),
+    dict(name='/newsyntax', argument='none', kind='syntax', section='Syntaxes', metavar='',
+         help='Print lines for a new reader'),
+]
+
+# Run before the page's scripts: the module the page is made from lists the
+# options above besides its own.
+GROWN_TABLES = """
+let create;
+Object.defineProperty(window, 'createTunevid', {
+  configurable: true,
+  get() { return create; },
+  set(made) {
+    create = () => made().then((module) => {
+      const own = module.options.bind(module);
+      module.options = () => own().concat(%s);
+      return module;
+    });
+  },
+});
+"""
+
+
+def new_options(page, native, f):
+    """An option added to tunevid appears on the page with no change there:
+    a flag and a value option under More options, a syntax under Other, each
+    writing its option into a command line the form holds."""
+    import json
+    script = page.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',
+                                         dict(source=GROWN_TABLES % json.dumps(NEW_OPTIONS)))
+    try:
+        page.open(WALK_BASE)
+        for option in NEW_OPTIONS:
+            name = option['name']
+            place = page.driver.execute_script(
+                "const c = document.querySelector('[data-option=\"' + arguments[0] + '\"]');"
+                "return c && {group: c.closest('fieldset').id, label: c.labels && c.labels[0] &&"
+                "  c.labels[0].textContent, title: c.closest('[role=group]') &&"
+                "  c.closest('[role=group]').querySelector('.group-title').textContent};", name)
+            expected = (dict(group='syntax', label=option['help'], title='Other') if option['kind'] == 'syntax'
+                        else dict(group='more', label=option['help'], title=None))
+            f.check(place == expected, 'new option ' + name, 'placed as %r, not %r' % (place, expected))
+            if place:
+                written = page.driver.execute_script(OPERATE, name, WALK_BASE, RANGE_25)
+                f.check(name in written['args'] and written['holds'] == 'yes', 'new option ' + name,
+                        'its control writes %r (form holds it: %s)' % (written['args'], written['holds']))
+    finally:
+        page.driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument', script)
+
+
 def menu_group(page, native, f):
     """The option walk; every preset of the menu chosen there, with three
     sizes; every syntax chosen, for a report and two sizes."""
     from selenium.webdriver.support.ui import Select
     option_walk(page, native, f)
+    new_options(page, native, f)
     page.open('')
     page.type_into('sizes', SIZES)
     menu = page.driver.execute_script(
