@@ -6,12 +6,14 @@
 
   const NUMBER = '(\\S+)';
   const COUNT = '(\\d+)';
+  // What the comment names after the rates: the picture moved and sized.
+  const GEOMETRY = '((?: /(?:shift|hsize) \\S+)*)';
   const MODE_LINE = new RegExp(
     '^(?:tunevid\\d+ = |"|Modeline "|xrandr --newmode ")([^"\\s]+)"? ' +
     '(?:(vbeline|vgaline)\\((\\d+) )?' + NUMBER +
     (' ' + COUNT).repeat(8) +
     ' ([+-])hsync ([+-])vsync(?: (interlaced|doublescan|Interlace|DoubleScan))?\\)?"?,? ' +
-    '(?:#|/\\*) H ' + NUMBER + ' \\[Hz\\], V ' + NUMBER + ' \\[Hz\\]');
+    '(?:#|/\\*) H ' + NUMBER + ' \\[Hz\\], V ' + NUMBER + ' \\[Hz\\]' + GEOMETRY);
 
   const MODE_KINDS = {
     'vbeline 0': 'VBE mode',
@@ -49,6 +51,7 @@
       doublescan: /^doublescan$/i.test(word),
       hRate: Number(m[16]),
       vRate: Number(m[17]),
+      geometry: m[18].trim(),
     };
   }
 
@@ -97,7 +100,7 @@
     const facts = [mode.kind, fmt(mode.clockMHz) + ' MHz',
       'line ' + fmt(mode.hRate / 1000) + ' kHz',
       (mode.interlaced ? 'field ' : 'frame ') + fmt(mode.vRate) + ' Hz',
-      mode.hsync + 'hsync ' + mode.vsync + 'vsync'].filter((f) => f);
+      mode.hsync + 'hsync ' + mode.vsync + 'vsync', mode.geometry].filter((f) => f);
     caption.appendChild(document.createTextNode(' ' + facts.join(' · ')));
     if (mode.scanWord) caption.appendChild(element('span', 'scan', mode.scanWord));
     fig.appendChild(caption);
@@ -122,13 +125,45 @@
     return fig;
   }
 
-  function render(container, text) {
+  // The comment line before a Raspberry Pi, RetroArch or MiSTer line: its
+  // name and rates ("# pal_768x576: H 15625 [Hz], V 50.0801 [Hz], interlaced").
+  const DEVICE_COMMENT = new RegExp('^(?:# |; )([^:\\s]+): H (\\S+) \\[Hz\\], V (\\S+) \\[Hz\\](, interlaced)?' +
+    GEOMETRY + '$');
+
+  // Every mode the text prints, in order, with its rates: the lines drawn
+  // below and the device lines, which hold their reader's own numbers.
+  function printedModes(text) {
+    const modes = [];
+    for (const line of text.split('\n')) {
+      const mode = parseModeLine(line);
+      const device = !mode && DEVICE_COMMENT.exec(line);
+      if (mode) {
+        modes.push({ name: mode.name, hRate: mode.hRate, vRate: mode.vRate, interlaced: mode.interlaced,
+          doublescan: mode.doublescan, drawn: true });
+      } else if (device) {
+        modes.push({ name: device[1], hRate: Number(device[2]), vRate: Number(device[3]),
+          interlaced: Boolean(device[4]), doublescan: false, drawn: false });
+      }
+    }
+    return modes;
+  }
+
+  // empty: why there is nothing to draw, when the caller knows better than
+  // the text (an EDID).
+  function render(container, text, empty) {
     container.replaceChildren();
     text.split('\n').forEach((line, i) => {
       const mode = parseModeLine(line);
       if (mode) container.appendChild(figure(mode, i + 1));
     });
+    if (container.children.length) return;
+    const device = printedModes(text).length > 0;
+    container.appendChild(element('p', 'hint empty', empty || (device
+      ? 'These lines hold the numbers their reader takes (a Raspberry Pi, RetroArch or MiSTer mode: an ' +
+        'interlaced field\'s porches, a clock in whole kHz), not the timings the pictures are drawn from: ' +
+        'choose X11 modelines to see the same modes drawn. The range chart shows their rates.'
+      : 'No mode line was printed, so there is nothing to draw.')));
   }
 
-  window.TunevidPictures = { parseModeLine, render };
+  window.TunevidPictures = { parseModeLine, printedModes, render };
 })();

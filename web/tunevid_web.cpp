@@ -1,5 +1,7 @@
 // The page's door into the command-line program: one call runs tunevid_main
-// on an argument vector and hands back what a shell would see.
+// on an argument vector and hands back what a shell would see; two more
+// hand the page the option tables its form is built from and the monitor a
+// command line describes.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include "cli/tunevid_main.h"
+#include "monitor_record.h"
+#include "option_table.h"
 
 namespace {
 
@@ -26,15 +30,21 @@ bool is_edid(const std::string& bytes)
 }
 
 // arguments: a JavaScript array of strings, without the program name.
+std::vector<std::string> command_line_of(const emscripten::val& arguments)
+{
+    std::vector<std::string> args{"tunevid"};
+    for (auto& argument : emscripten::vecFromJSArray<std::string>(arguments))
+        args.push_back(std::move(argument));
+    return args;
+}
+
 // Returns {status, out, err} with the exit status and the two streams'
 // text, or {status, edid, err} when standard output holds an EDID: edid is
 // a Uint8Array of the bytes a redirection to a file would hold (they would
 // not survive a trip through a UTF-8 string).
 emscripten::val run_tunevid(const emscripten::val& arguments)
 {
-    std::vector<std::string> args{"tunevid"};
-    for (auto& argument : emscripten::vecFromJSArray<std::string>(arguments))
-        args.push_back(std::move(argument));
+    const std::vector<std::string> args = command_line_of(arguments);
     std::ostringstream out;
     std::ostringstream err;
     // Standard output is a memory buffer, as a file is: an EDID is written.
@@ -59,4 +69,8 @@ emscripten::val run_tunevid(const emscripten::val& arguments)
 EMSCRIPTEN_BINDINGS(tunevid)
 {
     emscripten::function("run", &run_tunevid);
+    emscripten::function("options", &option_table);
+    emscripten::function("monitor", +[](const emscripten::val& arguments) {
+        return monitor_record(command_line_of(arguments));
+    });
 }

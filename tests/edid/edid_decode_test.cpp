@@ -273,8 +273,8 @@ const Case cases[] = {
     {"ntsc_fixed_frame_rate", {"/ntsc", "/c", "/v", "59.94", "720x480", "320x240"}, {"ntsc_720x480"}, "ntsc"},
     {"svga60", {"/svga60", "1024x768", "1280x1024"}, {"pc_mult60_1024x768", "pc_mult60_1280x1024"}, "pc_mult60"},
     {"svga57", {"/svga57", "800x600", "1600x1200"}, {"pc_mult57_800x600", "pc_mult57_1600x1200"}, "pc_mult57"},
-    {"arcade_15_slow_clocks_left_out", {"/arcade_15", "/pmin", "10", "320x240", "640x480"},
-     {"arcade_15_640x240", "arcade_15_640x480"}, "arcade_15"},
+    {"arcade_15_widened_to_pmin", {"/arcade_15", "/pmin", "10", "320x240", "640x480"},
+     {"arcade_15_320x240_super640", "arcade_15_640x480"}, "arcade_15"},
     {"arcade_31", {"/arcade_31", "640x480", "640x400@60"}, {"arcade_31_640x480", "arcade_31_640x400_60"}, "arcade_31"},
     // Geometry: moved interlaced fields, and modes sized at the same line rate.
     {"pal_shifted_interlaced", {"/pal", "/c", "/h", "15.625", "/shift", "8,-2", "768x576", "720x576"},

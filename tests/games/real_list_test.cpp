@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +18,11 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "cli/option_value_parsers.h"
 #include "cli/range_presets.h"
+#include "timing/monitor_range.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "xorg/mode_entry.h"
@@ -114,8 +117,8 @@ private:
     std::vector<Game> rasters_;
 };
 
-// One run's output, read back: the modes printed, the games named with why,
-// and the count it ends with.
+// One run's output, read back: the modes printed by game, the games named
+// with why, and the count it ends with.
 struct GamesOutput {
     std::map<std::string, ModeEntry> printed;
     std::map<std::string, std::string> named;
@@ -125,15 +128,48 @@ struct GamesOutput {
     std::string peak_memory_kib;  // as /usr/bin/time reports it: KiB
 };
 
-GamesOutput read_output(const ChildResult& r)
+bool digits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// What a range monitor's solve adds to a name, less its '_': a refresh shown
+// several times ("30x2"), lines drawn several times ("x3"), a width that
+// reaches the card's lowest clock ("super192").
+bool name_suffix(std::string_view tail)
+{
+    if (tail.starts_with("super"))
+        return digits(tail.substr(5));
+    const std::size_t x = tail.rfind('x');
+    if (x == std::string_view::npos || !digits(tail.substr(x + 1)))
+        return false;
+    const std::string_view refresh = tail.substr(0, x);
+    return refresh.empty() || (refresh.find_first_not_of("0123456789.") == std::string_view::npos &&
+                               refresh.find_first_of("0123456789") != std::string_view::npos);
+}
+
+// The game a mode is of: the one of its name, else of its name less the
+// suffixes a range monitor's solve adds (a game's own name may hold '_').
+std::string game_of(std::string name, const std::set<std::string>& games)
+{
+    const std::string mode = name;
+    for (std::size_t cut; !games.count(name) && (cut = name.rfind('_')) != std::string::npos;) {
+        if (!name_suffix(std::string_view(name).substr(cut + 1)))
+            return mode;
+        name.resize(cut);
+    }
+    return games.count(name) ? name : mode;
+}
+
+GamesOutput read_output(const ChildResult& r, const std::set<std::string>& games)
 {
     GamesOutput o;
     o.status = r.status;
     const auto out = xorg_consumers::parse_output(r.out, xorg_consumers::LineSyntax::modeline);
     o.strays = out.strays;
     for (const ModeEntry& m : out.modes)
-        if (!o.printed.emplace(m.name, m).second)
-            o.strays.push_back("printed twice: " + m.name);
+        if (!o.printed.emplace(game_of(m.name, games), m).second)
+            o.strays.push_back("a game printed twice: " + m.name);
     std::vector<std::string> lines = xorg_consumers::lines_of(r.err);
     if (!lines.empty()) {
         o.summary = lines.back();
@@ -156,6 +192,7 @@ struct RealList {
     test_support::TempDir dir;
     std::string skip;  // why there is no list
     ListedGames listed;
+    std::set<std::string> names;  // of the games
     std::map<std::string, GamesOutput> runs;
 
     RealList()
@@ -181,8 +218,10 @@ struct RealList {
         const ListReading reading(file);
         EXPECT_EQ(reading.error(), "") << "the test's own reading of the list";
         listed = reading.listed();
+        for (const Game& game : listed.games)
+            names.insert(game.name);
         for (auto& [preset, result] : started) {
-            runs[preset] = read_output(result.get());
+            runs[preset] = read_output(result.get(), names);
             // Its last word: the line before says so when the run failed.
             std::ifstream report(memory_file(preset));
             for (std::string word; report >> word;)
@@ -276,12 +315,16 @@ Rates rates(const ModeEntry& m)
     return {std::stod(m.h_rate), std::stod(m.v_rate), static_cast<std::uint64_t>(m.v[0]) * (m.doublescan ? 2 : 1)};
 }
 
+// Monitor tables round the frame rates they publish, and the kit takes a
+// refresh 0.2 % past them as inside (RANGE_FRAME_RATE_TOLERANCE); the line
+// rates and the line windows are kept to the letter.
 bool takes(const ScanBounds& b, const ModeEntry& m)
 {
     const Rates r = rates(m);
     const bool lines = m.interlace ? b.interlaced_max != 0 && r.lines >= b.interlaced_min && r.lines <= b.interlaced_max
                                    : r.lines >= b.progressive_min && r.lines <= b.progressive_max;
-    return r.h >= b.h_min && r.h <= b.h_max && r.v >= b.v_min && r.v <= b.v_max && lines;
+    return r.h >= b.h_min && r.h <= b.h_max && r.v >= b.v_min * (1 - RANGE_FRAME_RATE_TOLERANCE) &&
+           r.v <= b.v_max * (1 + RANGE_FRAME_RATE_TOLERANCE) && lines;
 }
 
 std::vector<ScanBounds> published_bounds(const std::string& preset)
@@ -329,19 +372,6 @@ bool multiple(std::uint64_t n, std::uint64_t unit)
     return unit > 0 && n >= unit && n % unit == 0;
 }
 
-// The checks that wait for the range monitors' rework (exact sizes, whole
-// multiples of a short height and of a low refresh, the refresh met to
-// 100 ppm, the vertical blanking a range asks for and no more): run and
-// reported, a skip while they still find games, a failure once they find
-// none, so that the mark goes when the rework is in.
-void expect_failing_until_the_range_rework(const Findings& findings, const std::string& what)
-{
-    if (findings.count() == 0)
-        FAIL() << what << ": passes now; drop its mark (expect_failing_until_the_range_rework)";
-    GTEST_SKIP() << what << " waits for the range monitors' rework: " << findings.count() << " games"
-                 << findings.text();
-}
-
 TEST_F(RealListTest, ARangeMonitorShowsEachGameAtItsSizeAndRefresh)
 {
     Findings findings;
@@ -364,16 +394,18 @@ TEST_F(RealListTest, ARangeMonitorShowsEachGameAtItsSizeAndRefresh)
                              "at " + std::to_string(game.refresh) + " Hz shown as " + described(m));
         }
     }
-    expect_failing_until_the_range_rework(findings, "each game at its size and within 100 ppm of its refresh");
+    EXPECT_EQ(findings.count(), 0u) << findings.text();
 }
 
-// At PAL's fixed line rate a frame is a whole number of lines (an
-// interlaced one two fields and a half line): the refresh is that of the
-// frame nearest the one the game's refresh asks for, within half a line
-// (a field within one).
+// A PAL TV fixes its line rate, as its preset says: a frame is a whole
+// number of lines (an interlaced one two fields and a half line), so a
+// game's refresh is that of the frame nearest the one it asks for (within
+// half a line, a field within one), not 100 ppm of it. And the size is the
+// game's own to the steps of a monitor of fixed clocks (8 pixels, 2 lines),
+// as WIDTHxHEIGHT@REFRESH gives it there.
 TEST_F(RealListTest, APalTvShowsEachGameInTheFrameNearestItsRefresh)
 {
-    Findings frames, sizes;
+    Findings findings;
     for (const Game& game : listed().games) {
         const auto printed = run("/pal").printed.find(game.name);
         if (printed == run("/pal").printed.end())
@@ -382,13 +414,12 @@ TEST_F(RealListTest, APalTvShowsEachGameInTheFrameNearestItsRefresh)
         const double lines_asked = 15625 / game.refresh;
         const double lines = m.interlace ? m.v[3] / 2.0 : static_cast<double>(m.v[3]);
         if (std::fabs(lines - lines_asked) > (m.interlace ? 1 : 0.5))
-            frames.add(game.name, "at " + std::to_string(game.refresh) + " Hz shown as " + described(m));
-        if (m.h[0] != game.width || m.v[0] != game.height)
-            sizes.add(game.name, std::to_string(game.width) + "x" + std::to_string(game.height) + " shown as " +
-                                     described(m));
+            findings.add(game.name, "at " + std::to_string(game.refresh) + " Hz shown as " + described(m));
+        if (std::llabs(m.h[0] - game.width) > 4 || std::llabs(m.v[0] - game.height) > 1)
+            findings.add(game.name, std::to_string(game.width) + "x" + std::to_string(game.height) + " shown as " +
+                                        described(m));
     }
-    EXPECT_EQ(frames.count(), 0u) << frames.text();
-    expect_failing_until_the_range_rework(sizes, "each game at its exact size on a PAL TV");
+    EXPECT_EQ(findings.count(), 0u) << findings.text();
 }
 
 // The arcade range's own numbers: 15625-16200 Hz, 49.5-65 Hz, 192-288 lines
@@ -423,8 +454,7 @@ TEST_F(RealListTest, EveryGameTheArcadeRangeHoldsAsItIsIsShown)
         }
     // About 15,400 of MAME 0.251's 18,400 games.
     EXPECT_GT(held, listed().games.size() / 2);
-    expect_failing_until_the_range_rework(findings, "every game of the " + std::to_string(held) +
-                                                        " the arcade range holds as they are shown");
+    EXPECT_EQ(findings.count(), 0u) << held << " games held" << findings.text();
 }
 
 // MAME's list of one game, on standard input as from a pipe: that game's
@@ -442,7 +472,7 @@ TEST_F(RealListTest, OneGamesListOnStandardInputIsThatGamesLine)
     ASSERT_EQ(r.status, 0) << test_support::describe(argv, r);
     // Its devices (the Z80, the sound chip) are no machines of their own.
     EXPECT_EQ(r.err, "1 game: 1 mode, 0 not shown, 0 machines without one raster screen\n");
-    const GamesOutput one = read_output(r);
+    const GamesOutput one = read_output(r, real_list().names);
     ASSERT_EQ(one.printed.size(), 1u) << r.out;
     ASSERT_TRUE(one.printed.count("pacman")) << r.out;
     ASSERT_TRUE(run("/arcade_15").printed.count("pacman"));

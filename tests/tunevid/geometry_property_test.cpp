@@ -143,8 +143,13 @@ Named named(const std::string& err)
 }
 
 // The mode's horizontal rounding step: the VBE steps every size is solved in.
-RoundingStep horizontal_step()
+// The horizontal step the preset's modes are solved with: the VBE steps,
+// but pixel by pixel on a range monitor.
+RoundingStep horizontal_step(const std::string& preset)
 {
+    for (const RangePreset& range : range_presets())
+        if (range.name == preset)
+            return RoundingStep(1);
     ModeRequest request;
     set_vbe_steps(request);
     return request.h_step;
@@ -272,7 +277,7 @@ class GeometryProperty : public testing::TestWithParam<std::string> {};
 TEST_P(GeometryProperty, ModelinesFollowTheRulesAndEverySyntaxCarriesThem)
 {
     const std::string& preset = GetParam();
-    const RoundingStep step = horizontal_step();
+    const RoundingStep step = horizontal_step(preset);
     const Output base = run(with({"/modeline"}, command(preset, {})));
     const std::map<std::string, Line> base_lines = mode_lines(base.out);
     ASSERT_FALSE(base_lines.empty());

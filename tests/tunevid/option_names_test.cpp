@@ -111,6 +111,34 @@ TEST(OptionNames, EveryOptionIsDocumentedAndEveryDocumentedOneTaken)
     }
 }
 
+// What option_argument says an option takes is what the walk takes after
+// it: a value option eats the next argument whatever it is and is no option
+// as the last one, /super eats a width and nothing else, the rest nothing.
+TEST(OptionNames, WhatEachOptionTakesIsWhatTheWalkTakes)
+{
+    const auto error_of = [](std::vector<std::string> args) {
+        args.insert(args.begin(), {"tunevid", "/vga"});
+        CommandLine command_line;
+        return read_command_line(args, command_line).value_or("");
+    };
+    for (const std::string& name : option_names()) {
+        if (lower(name) == "--help" || name == "/?")
+            continue;
+        const OptionArgument argument = option_argument(name);
+        const bool value = argument == OptionArgument::value;
+        EXPECT_EQ(error_of({name}) == "Unknow option " + name, value) << name;
+        EXPECT_EQ(error_of({name, "/nothing"}) == "Unknow option /nothing", !value) << name;
+        // A width the walk would otherwise take as the first size.
+        CommandLine command_line;
+        read_command_line({"tunevid", "/vga", name, "640", "/pal"}, command_line);
+        EXPECT_EQ(command_line.sizes.empty(), argument != OptionArgument::none) << name;
+    }
+    EXPECT_EQ(option_argument("/FH"), OptionArgument::value);
+    EXPECT_EQ(option_argument("-super"), OptionArgument::width);
+    EXPECT_EQ(option_argument("/modeline"), OptionArgument::none);
+    EXPECT_EQ(option_argument("fh"), OptionArgument::none);
+}
+
 // The check itself: what it takes for an option, and what not.
 TEST(OptionNames, TheWordsThatLookLikeOptions)
 {

@@ -48,9 +48,9 @@ std::string run(std::vector<std::string> args, int expected_status = 0)
 TEST(SuperResolution, TheNameSaysTheSizeAskedForAndTheWidthUsed)
 {
     EXPECT_THAT(run({"/arcade_15", "/super", "2560", "/modeline", "320x240"}),
-                testing::StartsWith("Modeline \"arcade_15_320x240_super2560\" 53.3222 2560 "));
-    // Without a width the lowest pixel clock chooses it: 320x240 at 15.72 kHz
-    // draws 1920 pixels at 40 MHz, 2560 at 53 MHz.
+                testing::StartsWith("Modeline \"arcade_15_320x240_super2560\" 52.1165 2560 "));
+    // Without a width the lowest pixel clock chooses it: 320x240 at 15.66 kHz
+    // draws 1920 pixels at 39 MHz, 2560 at 52 MHz.
     EXPECT_THAT(run({"/arcade_15", "/pmin", "45", "/super", "/modeline", "320x240"}),
                 testing::HasSubstr("_super2560\""));
     EXPECT_THAT(run({"/arcade_15", "/pmin", "80", "/super", "/modeline", "320x240"}, 1),

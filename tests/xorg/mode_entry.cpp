@@ -66,15 +66,28 @@ bool read_timings(const std::vector<std::string>& w, ModeEntry& m, const char* i
     return true;
 }
 
-// "# H 15625 [Hz], V 50 [Hz]", then the options that moved or sized the
-// line, each with its value ("/shift 16,0 /hsize 1.03").
+// "(60 [Hz] x2)" at w[i]: each frame of a 60 Hz picture shown twice.
+bool is_repeat(const std::vector<std::string>& w, std::size_t i) {
+    return i + 2 < w.size() && w[i].size() > 1 && w[i][0] == '(' && is_number(w[i].substr(1), false) &&
+           w[i + 1] == "[Hz]" && w[i + 2].size() > 2 && w[i + 2][0] == 'x' && w[i + 2].back() == ')' &&
+           is_number(w[i + 2].substr(1, w[i + 2].size() - 2), true);
+}
+
+// "# H 15625 [Hz], V 50 [Hz]", the repeat of a refresh multiple after it,
+// then the options that moved or sized the line, each with its value
+// ("/shift 16,0 /hsize 1.03").
 bool read_rates(std::string_view comment, ModeEntry& m) {
     const auto w = words(comment);
     if (w.size() < 7 || w[0] != "#" || w[1] != "H" || w[3] != "[Hz]," || w[4] != "V" || w[6] != "[Hz]") return false;
     if (!is_number(w[2], false) || !is_number(w[5], false)) return false;
     m.h_rate = w[2];
     m.v_rate = w[5];
-    for (std::size_t i = 7; i < w.size(); i += 2) {
+    std::size_t first = 7;
+    if (w.size() > 7 && w[7][0] == '(') {
+        if (!is_repeat(w, 7)) return false;
+        first = 10;
+    }
+    for (std::size_t i = first; i < w.size(); i += 2) {
         if (i + 1 == w.size() || (w[i] != "/shift" && w[i] != "/hsize")) return false;
         m.geometry += " " + w[i] + " " + w[i + 1];
     }

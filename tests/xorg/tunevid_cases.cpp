@@ -43,6 +43,10 @@ std::vector<TunevidCase> consumer_cases() {
         {"range_arcade_15", {"/arcade_15", "320x240", "640x480", "384x288", "384x224@59.63", "256x224@50"}},
         {"range_arcade_15_25_31", {"/arcade_15_25_31", "320x240", "512x384", "640x480", "800x600"}},
         {"range_pc_31_120", {"/pc_31_120", "320x240@120", "640x480"}},
+        // The range rules: a refresh multiple, its lines doubled or tripled,
+        // asked interlaced, exactly as wide as asked, widened to /pmin.
+        {"range_rules", {"/pc_31_120", "320x240@60", "256x224@59.185606", "160x160@60", "292x240@60"}},
+        {"range_rules_15", {"/arcade_15", "/pmin", "25", "320x240@60", "640x480i@59.94", "292x240@60"}},
         {"report_arcade_31", {"/arcade_31"}},
         {"report_d9800", {"/d9800"}},
         // Every game of a list, its modes named by the games.

@@ -33,10 +33,9 @@ constexpr Size vga_graphics_sizes[] = {{320, 200}, {360, 200}, {320, 240}, {360,
                                        {320, 400}, {360, 400}, {320, 480}, {360, 480}};
 
 // A report names what a monitor's hard bounds leave out, and goes on.
-void report_solved(ModeWriter& writer, const Monitor& monitor, WriterKind kind, const SolvedMode& mode,
-                   RoundingStep h_step)
+void report_solved(ModeWriter& writer, const Monitor& monitor, WriterKind kind, const SolvedMode& mode)
 {
-    note_outside(writer, monitor, kind, write_solved(writer, monitor, kind, mode, h_step));
+    note_outside(writer, monitor, kind, write_solved(writer, monitor, kind, mode));
 }
 
 // The first clock that solves the size wins, whether or not its mode makes
@@ -48,7 +47,7 @@ void solve_vga_size(ModeWriter& writer, const Monitor& monitor, Size size, const
     for (const double* clock = clocks; *clock != 0; ++clock) {
         copy.set_pixel_clock(*clock);
         if (const SizeSolution s = solve_for_size(copy, size.width, size.height); s.mode) {
-            report_solved(writer, monitor, kind, *s.mode, copy.h_step);
+            report_solved(writer, monitor, kind, *s.mode);
             return;
         }
     }
@@ -75,7 +74,7 @@ void solve_vga_graphics_clocks(ModeWriter& writer, const Monitor& monitor)
     for (const double* clock = vga_graphics_clocks; *clock != 0; ++clock) {
         copy.set_pixel_clock(*clock);
         for (const SolvedMode& mode : solve_from_clocks(copy))
-            report_solved(writer, monitor, KIND_VGA_GRAPHICS, mode, copy.h_step);
+            report_solved(writer, monitor, KIND_VGA_GRAPHICS, mode);
     }
 }
 
@@ -84,7 +83,7 @@ void solve_vbe_clocks(ModeWriter& writer, const Monitor& monitor)
     ModeRequest copy = monitor.request;
     set_vbe_steps(copy);
     for (const SolvedMode& mode : solve_from_clocks(copy))
-        report_solved(writer, monitor, KIND_VBE, mode, copy.h_step);
+        report_solved(writer, monitor, KIND_VBE, mode);
 }
 
 void list_vga_text_modes(ModeWriter& writer, const Monitor& monitor)
@@ -114,7 +113,7 @@ void list_vbe_modes(ModeWriter& writer, const Monitor& monitor)
                 continue;
             // A size no range can show is simply not in a range monitor's report.
             if (!monitor.ranges.empty())
-                solve_range_size(writer, monitor, DisplaySize{*width, height, std::nullopt}, "");
+                solve_range_size(writer, monitor, DisplaySize{*width, height, std::nullopt});
             else
                 note_outside(writer, monitor, KIND_VBE, solve_vbe_size(writer, monitor, *width, height));
         }

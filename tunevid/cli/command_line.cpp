@@ -290,3 +290,10 @@ std::vector<std::string> option_names()
     names.emplace_back(HELP_SIGN);
     return names;
 }
+
+OptionArgument option_argument(const std::string& name)
+{
+    if (value_option(name) != ValueOption::none)
+        return OptionArgument::value;
+    return is_option(name, SUPER) ? OptionArgument::width : OptionArgument::none;
+}

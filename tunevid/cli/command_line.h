@@ -40,3 +40,9 @@ std::optional<std::string> read_command_line(const std::vector<std::string>& arg
 // Every option the walk takes, as the help text spells it ("/vga",
 // "--help"), from the tables the walk reads.
 std::vector<std::string> option_names();
+
+// What an option of option_names() takes after it, for a front end that
+// builds a form from the same tables (the web page): nothing, the next
+// argument whatever it is, or a width when one follows (/super).
+enum class OptionArgument { none, value, width };
+OptionArgument option_argument(const std::string& name);

@@ -41,7 +41,7 @@ std::string size_failure(const SizeSolution& s)
 SizeOutcome solve_size(ModeWriter& writer, const Monitor& monitor, const DisplaySize& size, const std::string& suffix)
 {
     if (!monitor.ranges.empty()) {
-        if (auto why = solve_range_size(writer, monitor, size, suffix))
+        if (auto why = solve_range_size(writer, monitor, size))
             return {.why = std::move(why)};
         return {.shown = true};
     }
@@ -57,7 +57,7 @@ SizeOutcome solve_size(ModeWriter& writer, const Monitor& monitor, const Display
         const SizeSolution s = solve_for_size(copy, size.width, size.height);
         if (!s.mode)
             return {.why = size_failure(s)};
-        written = write_solved(writer, sized, KIND_VBE, *s.mode, copy.h_step, suffix);
+        written = write_solved(writer, sized, KIND_VBE, *s.mode, suffix);
     }
     // A size whose lines are all outside is refused as one; beside a line the
     // geometry refused, the lines outside are noted each.
@@ -70,12 +70,16 @@ SizeOutcome solve_size(ModeWriter& writer, const Monitor& monitor, const Display
 std::optional<std::string> explicit_size_run(ModeWriter& writer, const Monitor& monitor,
                                              std::span<const std::string> sizes)
 {
+    // Only a range monitor reads an interlace mark after the height.
+    const bool range_monitor = !monitor.ranges.empty();
     for (const std::string& text : sizes) {
         std::string error;
-        const auto size = parse_size(text, error);
+        const auto size = parse_size(text, error, range_monitor);
         if (!size)
             return error;
         std::string asked = std::to_string(size->width) + "x" + std::to_string(size->height);
+        if (size->interlaced)
+            asked += "i";
         std::string suffix;
         if (size->refresh) {
             suffix = "_" + general_text(*size->refresh);

@@ -22,7 +22,8 @@ struct SizeOutcome {
     std::optional<std::string> why = {};  // why the monitor cannot show it
 };
 
-// The modes of one size, written. Neither shown nor refused: it solved no
+// The modes of one size, written, the suffix after their names (a range
+// monitor's solve makes its own). Neither shown nor refused: it solved no
 // mode, as a size may with one fixed clock.
 SizeOutcome solve_size(ModeWriter& writer, const Monitor& monitor, const DisplaySize& size,
                        const std::string& suffix);

@@ -24,6 +24,7 @@ void write_help(std::ostream& out)
     out << "Sizes:\n";
     write_option(out, "WxH", "A size: width, lower-case x, height");
     write_option(out, "WxH@HZ", "A size at a frame rate of its own [Hz], carried in its name");
+    write_option(out, "WxHi, WxHi@HZ", "On a fixed-frequency monitor: the size interlaced");
     write_option(out, "/games FILE", "Every game of a MAME machine list (mame -listxml; - for standard");
     out << "\t\t\t input) at its own size and refresh, named by the game; what the\n"
            "\t\t\t monitor cannot show is named, with a count at the end\n";

@@ -88,7 +88,7 @@ std::optional<AxisFormat> parse_format(const std::string& text, std::string& err
     return AxisFormat(part[0], part[1], part[2], part[3]);
 }
 
-std::optional<DisplaySize> parse_size(const std::string& text, std::string& error)
+std::optional<DisplaySize> parse_size(const std::string& text, std::string& error, bool interlace_mark)
 {
     std::istringstream in(text);
     int width = 0;
@@ -103,8 +103,15 @@ std::optional<DisplaySize> parse_size(const std::string& text, std::string& erro
         return std::nullopt;
     }
     DisplaySize size{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), std::nullopt};
-    // "@" and a number ask for a refresh; any other text after the height is
-    // ignored, as it always was.
+    // "i" alone or before "@" asks for interlace; "@" and a number ask for a
+    // refresh; any other text after the height is ignored, as it always was.
+    if (interlace_mark && in.peek() == 'i') {
+        const auto mark = static_cast<std::size_t>(in.tellg());
+        if (mark + 1 == text.size() || text[mark + 1] == '@') {
+            in.get();
+            size.interlaced = true;
+        }
+    }
     if (in.peek() == '@') {
         const std::string rest = text.substr(static_cast<std::size_t>(in.tellg()) + 1);
         if (!rest.empty() && (is_digit(rest[0]) || rest[0] == '.' || rest[0] == '+' || rest[0] == '-')) {

@@ -22,11 +22,13 @@ struct DisplaySize {
     std::uint32_t width;
     std::uint32_t height;
     std::optional<double> refresh;  // Hz, from "@HZ"
+    bool interlaced = false;        // "WxHi"
 };
 
 // "WxH", or "WxH@HZ" for a refresh of its own; other text after the height
-// is ignored. On failure the message line is in error.
-std::optional<DisplaySize> parse_size(const std::string& text, std::string& error);
+// is ignored. With `interlace_mark` (a range monitor's sizes), "WxHi" and
+// "WxHi@HZ" ask for interlace. On failure the message line is in error.
+std::optional<DisplaySize> parse_size(const std::string& text, std::string& error, bool interlace_mark = false);
 
 // A monitor range as monitor tables write it: "HFREQMIN-HFREQMAX,
 // VFREQMIN-VFREQMAX, HFP, HSYNC, HBP, VFP, VSYNC, VBP, HSYNCPOL, VSYNCPOL,

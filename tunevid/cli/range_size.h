@@ -1,5 +1,5 @@
-// A size on a fixed-frequency monitor: the first of its ranges that can show
-// it, at a refresh inside that range.
+// A size on a fixed-frequency monitor: the way of its ranges that shows it
+// best, at the refresh asked for, or a multiple of it, inside that range.
 #pragma once
 
 #include <optional>
@@ -10,8 +10,9 @@
 #include "cli/write_solved.h"
 #include "output/mode_writer.h"
 
-// The refresh a size gets when none is asked for or fixed: the one nearest
-// to it that the range allows.
+// The refresh a size gets when none is asked for or fixed, else, where no
+// range shows it at that refresh or a multiple, the one nearest to it that a
+// range allows.
 constexpr double PREFERRED_REFRESH = 60;
 
 // The monitor's own request and limits for one range: its formats, a line
@@ -20,7 +21,6 @@ constexpr double PREFERRED_REFRESH = 60;
 Monitor range_monitor(const Monitor& monitor, const MonitorRange& range);
 
 // Writes the mode and returns nothing, or returns why no range can show the
-// size. The refresh is the size's own, else a fixed frame clock (both met to
-// within 0.2 %), else the nearest to PREFERRED_REFRESH.
-std::optional<std::string> solve_range_size(ModeWriter& writer, const Monitor& monitor, const DisplaySize& size,
-                                            const std::string& suffix);
+// size. The refresh is the size's own, else a fixed frame clock (both met,
+// or the size refused), else PREFERRED_REFRESH.
+std::optional<std::string> solve_range_size(ModeWriter& writer, const Monitor& monitor, const DisplaySize& size);

@@ -19,10 +19,10 @@ struct WrittenLines {
 
 // KIND_VBE: up to three lines; a VGA kind: one line, none for an interlaced
 // mode. The policy keeps to monitor.limits (and its hard bounds, if any).
-// h_step is the solve's horizontal rounding step: /hsize rounds to it. A VGA
-// register mode runs at one of the card's fixed clocks and is not sized.
+// /hsize rounds to the mode's own horizontal step. A VGA register mode runs
+// at one of the card's fixed clocks and is not sized.
 WrittenLines write_solved(ModeWriter& writer, const Monitor& monitor, WriterKind kind, const SolvedMode& mode,
-                          RoundingStep h_step, const std::string& suffix = {});
+                          const std::string& suffix = {});
 
 // "Not shown: NAME: ..." for every line left out, as notes; none for a mode
 // of the monitor's own name once a line of it is written.
@@ -32,3 +32,7 @@ void note_outside(ModeWriter& writer, const Monitor& monitor, WriterKind kind, c
 // "line rate 29.28 kHz, frame rate 60 Hz; the monitor takes 15.5-16 kHz,
 // 43-112 Hz": why a line is outside the bounds.
 std::string outside_reason(const ScanLine& line, const ScanBounds& bounds);
+
+// "15.5-16 kHz", or "24.96 kHz" for a window of one rate: low and high in
+// Hz, shown in `unit` Hz.
+std::string rate_window(double low, double high, double unit, const char* name);

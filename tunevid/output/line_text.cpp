@@ -40,6 +40,11 @@ void write_rate_values(std::ostream& out, const ModeLine& line)
     out << " [Hz], V ";
     write_general(out, line.v_rate);
     out << " [Hz]";
+    if (line.frame_repeat > 1) {
+        out << " (";
+        write_general(out, line.v_rate / line.frame_repeat);
+        out << " [Hz] x" << line.frame_repeat << ')';
+    }
 }
 
 void write_rates(std::ostream& out, const ModeLine& line)

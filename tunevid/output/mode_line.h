@@ -21,6 +21,9 @@ struct ModeLine : ScanLine {
     // The options that moved or sized the line, as given (" /shift 16,-2
     // /hsize 1.03"), for its comment; empty for a line as solved.
     std::string geometry = {};
+    // Each frame of the picture is shown this many times: v_rate is that
+    // multiple of the refresh asked for.
+    std::uint32_t frame_repeat = 1;
 };
 
 // PREFIX_WxH for VBE modes, PREFIX_vga_WxH for VGA graphics, and

@@ -18,3 +18,7 @@ struct MonitorRange {
 // least as long as the monitor needs.
 AxisFormat range_horizontal_format(const MonitorRange& range);
 AxisFormat range_vertical_format(const MonitorRange& range);
+
+// Monitor tables round the frame rates they publish: a refresh this
+// fraction past a range's bound is taken as inside it.
+constexpr double RANGE_FRAME_RATE_TOLERANCE = 0.002;

@@ -19,6 +19,10 @@ struct ScanBounds {
     std::uint32_t progressive_max = std::numeric_limits<std::uint32_t>::max();
     std::uint32_t interlaced_min = 0;
     std::uint32_t interlaced_max = std::numeric_limits<std::uint32_t>::max();
+    // How far, as a fraction, a frame rate may lie past v_min and v_max:
+    // monitor tables round their frame rates, and a refresh asked within
+    // this of a bound is taken as inside.
+    double frame_rate_tolerance = 0;
 };
 
 inline bool line_rate_within(const ScanBounds& b, double h_rate)
@@ -28,7 +32,7 @@ inline bool line_rate_within(const ScanBounds& b, double h_rate)
 
 inline bool frame_rate_within(const ScanBounds& b, double v_rate)
 {
-    return v_rate >= b.v_min && v_rate <= b.v_max;
+    return v_rate >= b.v_min * (1 - b.frame_rate_tolerance) && v_rate <= b.v_max * (1 + b.frame_rate_tolerance);
 }
 
 inline bool lines_within(const ScanBounds& b, std::uint64_t lines, bool interlaced)

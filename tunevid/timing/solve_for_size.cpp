@@ -35,7 +35,8 @@ SizeSolution failed(SizeFailure why)
 SizeSolution solved(const ModeRequest& r, double pixel_clock, const AxisTiming& h, const AxisTiming& v,
                     bool interlace = false)
 {
-    return SizeSolution{SolvedMode{make_timing(pixel_clock, h, v), r.given, interlace}};
+    return SizeSolution{SolvedMode{
+        .timing = make_timing(pixel_clock, h, v), .given = r.given, .interlace = interlace, .h_step = r.h_step.step}};
 }
 
 // A size that did not fit a fixed total: what it needed and what was there.

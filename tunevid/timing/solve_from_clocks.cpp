@@ -35,6 +35,11 @@ std::optional<ModeTiming> interlaced_variant(const ModeTiming& t)
     return ModeTiming{2 * t.pixel_clock, u(0), u(1), u(2), u(3), u(4), u(5), u(6), u(7)};
 }
 
+SolvedMode solved(const ModeRequest& r, const ModeTiming& timing, bool interlace = false)
+{
+    return SolvedMode{.timing = timing, .given = r.given, .interlace = interlace, .h_step = r.h_step.step};
+}
+
 }  // namespace
 
 std::vector<SolvedMode> solve_from_clocks(const ModeRequest& r)
@@ -53,7 +58,7 @@ std::vector<SolvedMode> solve_from_clocks(const ModeRequest& r)
         const auto v = height ? axis_from_display(r.vert, r.v_display_step, r.v_step, *height) : std::nullopt;
         if (!v)
             return {};
-        return {SolvedMode{make_timing(r.horz_clock * h->total, *h, *v), r.given, false}};
+        return {solved(r, make_timing(r.horz_clock * h->total, *h, *v))};
     }
     case GIVEN_HORZ | GIVEN_VERT: {
         if (!line || !frame)
@@ -65,9 +70,9 @@ std::vector<SolvedMode> solve_from_clocks(const ModeRequest& r)
         if (!h)
             return {};
         const ModeTiming timing = make_timing(r.horz_clock * h->total, *h, *v);
-        std::vector<SolvedMode> modes{SolvedMode{timing, r.given, false}};
+        std::vector<SolvedMode> modes{solved(r, timing)};
         if (const auto variant = interlaced_variant(timing))
-            modes.push_back(SolvedMode{*variant, r.given, true});
+            modes.push_back(solved(r, *variant, true));
         return modes;
     }
     case GIVEN_PIXEL | GIVEN_HORZ | GIVEN_VERT: {
@@ -81,7 +86,7 @@ std::vector<SolvedMode> solve_from_clocks(const ModeRequest& r)
         const auto v = axis_from_total(r.vert, r.v_display_step, r.v_step, *lv);
         if (!h || !v)
             return {};
-        return {SolvedMode{make_timing(r.horz_clock * h->total, *h, *v), r.given, false}};
+        return {solved(r, make_timing(r.horz_clock * h->total, *h, *v))};
     }
     default:
         return {};

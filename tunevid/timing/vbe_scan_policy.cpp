@@ -24,7 +24,7 @@ std::vector<ScanLine> vbe_scan_lines(const SolvedMode& mode, const ScanLimits& l
     const double frame = frame_rate(timing);
     double p = timing.pixel_clock;
     bool interlaced = mode.interlace;
-    bool doublescan = false;
+    bool doublescan = mode.line_repeat == 2;  // a mode solved doublescan stays so
     // Under hard bounds a step is taken only where its line stays inside.
     const auto line_rate_ok = [&](double rate) { return !limits.hard || line_rate_within(*limits.hard, rate); };
     const auto frame_rate_ok = [&](double rate) { return !limits.hard || frame_rate_within(*limits.hard, rate); };
