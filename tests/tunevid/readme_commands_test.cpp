@@ -9,7 +9,6 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -48,14 +47,15 @@ const char* const failure_lines[] = {
     "No size for the EDID", "No mode fits in an EDID", "EDID not written", "Output not written",
 };
 
+enum class Goes { terminal, file, pipe };
+
 struct Shown {
     int line = 0;            // README's line that shows it
     std::string text;        // from "tunevid" to where the shell would end it
     std::vector<std::string> args;
-    bool out_to_file = false;  // > FILE
-    bool err_to_file = false;  // 2> FILE
-    bool err_to_out = false;   // 2>&1
     bool piped = false;        // | another program
+    Goes out = Goes::terminal;  // where standard output goes
+    Goes err = Goes::terminal;  // and standard error
     std::string problem;       // why it cannot be read as a shell would
     bool typed = false;        // a line of a code block, typed at a terminal
     bool listing = false;      // a "$ " line: the lines below it are its output
@@ -94,6 +94,7 @@ bool read_words(const std::string& text, Shown& shown)
     bool form = false;
     std::size_t i = 0;
     shown.text = text;
+    std::vector<std::pair<char, std::string>> redirections;  // descriptor, to "FILE", "&1" or "&2"
     const auto at = [&](std::size_t k) { return k < text.size() ? text[k] : '\0'; };
     while (true) {
         while (at(i) == ' ' || at(i) == '\t' || at(i) == '\n')
@@ -110,35 +111,33 @@ bool read_words(const std::string& text, Shown& shown)
         while (std::isdigit(static_cast<unsigned char>(at(k))))
             ++k;
         if (at(k) == '>' || (k == i && at(k) == '<')) {
-            const int fd = k > i ? std::stoi(text.substr(i, k - i)) : (at(k) == '<' ? 0 : 1);
+            const std::string fd = k > i ? text.substr(i, k - i) : at(k) == '<' ? "0" : "1";
             const bool input = at(k) == '<';
             ++k;
             if (at(k) == '>')
                 ++k;
+            std::string to;
             if (at(k) == '&') {
-                const char to = at(k + 1);
-                if (fd == 2 && to == '1')
-                    shown.err_to_out = true;
-                else
-                    shown.problem = "a redirection the test does not follow: " + text.substr(i, k + 2 - i);
-                i = k + 2;
-                continue;
+                to = std::string("&") + at(k + 1);
+                k += 2;
+            } else {
+                while (at(k) == ' ' || at(k) == '\t')
+                    ++k;
+                const std::size_t end = k;
+                while (at(k) != '\0' && !std::isspace(static_cast<unsigned char>(at(k))) &&
+                       std::string("|&;<>()").find(at(k)) == std::string::npos)
+                    ++k;
+                if (k == end)
+                    shown.problem = "a redirection without a file";
+                to = "FILE";
             }
-            while (at(k) == ' ' || at(k) == '\t')
-                ++k;
-            std::size_t end = k;
-            while (at(end) != '\0' && !std::isspace(static_cast<unsigned char>(at(end))) &&
-                   std::string("|&;<>()").find(at(end)) == std::string::npos)
-                ++end;
-            if (end == k)
-                shown.problem = "a redirection without a file";
-            if (fd == 1)
-                shown.out_to_file = true;
-            else if (fd == 2)
-                shown.err_to_file = true;
+            if (!input && fd != "1" && fd != "2")
+                shown.problem = "a redirection of descriptor " + fd;
+            else if (!input && to != "FILE" && to != "&1" && to != "&2")
+                shown.problem = "a redirection the test does not follow: " + text.substr(i, k - i);
             else if (!input)
-                shown.problem = "a redirection of descriptor " + std::to_string(fd);
-            i = end;
+                redirections.emplace_back(fd[0], to);
+            i = k;
             continue;
         }
         std::string word;
@@ -188,6 +187,12 @@ bool read_words(const std::string& text, Shown& shown)
         shown.args.push_back(word);
     }
     shown.text = text.substr(0, i);
+    // The pipe first, then the redirections from left to right.
+    shown.out = shown.piped ? Goes::pipe : Goes::terminal;
+    for (const auto& [fd, to] : redirections) {
+        Goes& goes = fd == '1' ? shown.out : shown.err;
+        goes = to == "FILE" ? Goes::file : to == "&1" ? shown.out : shown.err;
+    }
     return form;
 }
 
@@ -276,7 +281,7 @@ void read_code_block(const std::vector<std::string>& lines, int first_line, Foun
             std::vector<Shown> here;
             find_commands(joined_line(lines, i), line, found, &here);
             for (Shown& shown : here) {
-                shown.typed = !shown.args.empty();
+                shown.typed = true;
                 found.commands.push_back(shown);
             }
             continue;
@@ -430,12 +435,12 @@ TEST(ReadmeCommands, EveryCommandRunsAsShown)
         std::ostringstream out, err;
         // Inline code names a command line; a code block's is typed at a
         // terminal, which takes no EDID.
-        const int status = tunevid_main(argv, out, err, shown.typed && !shown.out_to_file && !shown.piped);
+        const int status = tunevid_main(argv, out, err, shown.typed && shown.out == Goes::terminal);
 
         std::string printed;
-        if (!shown.out_to_file)
+        if (shown.out == Goes::terminal)
             printed += out.str();
-        if (!shown.err_to_file)
+        if (shown.err == Goes::terminal)
             printed += err.str();
         if (err.str().rfind("Unknow option", 0) == 0 && !(shown.listing && printed == shown.output)) {
             ADD_FAILURE() << where << ": names an option this tunevid does not know: " << err.str();
@@ -515,21 +520,48 @@ TEST(ReadmeCommands, WhatCountsAsACommand)
     EXPECT_EQ(listed.output, "Modeline \"x\"\nsecond line\n");
     const Shown& piped = found.commands[4];
     EXPECT_FALSE(piped.listing);
-    EXPECT_TRUE(piped.piped && piped.err_to_file && !piped.out_to_file);
-    EXPECT_TRUE(found.commands[1].out_to_file && !found.commands[1].listing);
+    EXPECT_TRUE(piped.piped && piped.out == Goes::pipe && piped.err == Goes::file);
+    EXPECT_TRUE(found.commands[1].out == Goes::file && !found.commands[1].typed);
+    EXPECT_TRUE(listed.typed && found.commands[5].typed && !found.commands[5].listing);
     const Shown& quoted = found.commands[6];
     EXPECT_EQ(quoted.args, (std::vector<std::string>{"/range", "15625-16200, 49.50", "a b", "c d", "320x240"}));
-    EXPECT_TRUE(quoted.err_to_out && quoted.problem.empty());
+    EXPECT_TRUE(quoted.out == Goes::terminal && quoted.err == Goes::terminal && quoted.problem.empty());
     EXPECT_EQ(found.commands[7].args, (std::vector<std::string>{"/pal", "768x576"}));
-    EXPECT_TRUE(found.commands[7].out_to_file);
+    EXPECT_EQ(found.commands[7].out, Goes::file);
     EXPECT_STREQ(why_not_run(found.commands[2]), cannot_run[1].why);
     EXPECT_EQ(why_not_run(found.commands[0]), nullptr);
 }
 
+// Where a shell sends the two streams: the pipe first, then each
+// redirection from left to right.
+TEST(ReadmeCommands, WhereTheOutputGoes)
+{
+    const Goes terminal = Goes::terminal, file = Goes::file, pipe = Goes::pipe;
+    const struct {
+        const char* line;
+        Goes out, err;
+    } table[] = {
+        {"tunevid /vga", terminal, terminal},          {"tunevid /vga > f", file, terminal},
+        {"tunevid /vga 2> f", terminal, file},         {"tunevid /vga >f 2>&1", file, file},
+        {"tunevid /vga 2>&1 > f", file, terminal},     {"tunevid /vga | sh", pipe, terminal},
+        {"tunevid /vga 2>&1 | sh", pipe, pipe},        {"tunevid /vga >> f 1>&2", terminal, terminal},
+        {"tunevid /vga 2>/dev/null >x && sh x", file, file},
+    };
+    for (const auto& t : table) {
+        const Found found = shown_commands(std::string("```\n") + t.line + "\n```\n");
+        ASSERT_EQ(found.commands.size(), 1u) << t.line;
+        EXPECT_EQ(found.commands[0].out, t.out) << t.line;
+        EXPECT_EQ(found.commands[0].err, t.err) << t.line;
+        EXPECT_EQ(found.commands[0].args, std::vector<std::string>{"/vga"}) << t.line;
+    }
+}
+
 TEST(ReadmeCommands, WhatAShellWouldNotRunAsShown)
 {
-    const Found found = shown_commands("`tunevid /pal \"768x576` `tunevid $SIZE` `tunevid /vga *` `tunevid /vga 3>x`\n");
-    ASSERT_EQ(found.commands.size(), 4u);
+    const Found found = shown_commands(
+        "`tunevid /pal \"768x576` `tunevid $SIZE` `tunevid /vga *` `tunevid /vga 3>x` `tunevid /vga >&3` "
+        "`tunevid /vga >`\n");
+    ASSERT_EQ(found.commands.size(), 6u);
     for (const Shown& s : found.commands)
         EXPECT_NE(s.problem, "") << s.text;
 }
