@@ -198,7 +198,8 @@ bool read_words(const std::string& text, Shown& shown)
 
 // Every "tunevid" (or a path ending in /tunevid) where a shell would start a
 // command: at the start, after "&&", "||", "|", ";", "(" or an opening quote
-// ("cmd /c "tunevid ..."", whose command ends at the closing one).
+// ("cmd /c "tunevid ..."", whose command ends at the closing one), also with
+// sudo or assignments in between.
 void find_commands(const std::string& text, int line, Found& found, std::vector<Shown>* out = nullptr)
 {
     static const std::string name = "tunevid";
@@ -213,9 +214,25 @@ void find_commands(const std::string& text, int line, Found& found, std::vector<
                 --start;
         else if (start > 0 && word_char(text[start - 1]))
             continue;
+        // Before it, blanks, and words that leave the command where it is:
+        // sudo, and assignments (DISPLAY=:0).
         std::size_t before = start;
-        while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t'))
-            --before;
+        while (true) {
+            while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t'))
+                --before;
+            std::size_t word = before;
+            while (word > 0 && !std::isspace(static_cast<unsigned char>(text[word - 1])))
+                --word;
+            const std::string last = text.substr(word, before - word);
+            const std::size_t equals = last.find('=');
+            bool assignment = equals != std::string::npos && equals > 0 &&
+                              !std::isdigit(static_cast<unsigned char>(last[0]));
+            for (std::size_t k = 0; assignment && k < equals; ++k)
+                assignment = std::isalnum(static_cast<unsigned char>(last[k])) || last[k] == '_';
+            if (word == before || (last != "sudo" && !assignment))
+                break;
+            before = word;
+        }
         const std::string prefix = text.substr(0, before);
         const auto ends_with = [&](const char* s) {
             const std::string tail(s);
@@ -497,6 +514,7 @@ TEST(ReadmeCommands, WhatCountsAsACommand)
         "tunevid /range \"15625-16200, 49.50\" 'a b' c\\ d \\\n"
         "    320x240 2>&1 && sh x\n"
         "cmd /c \"tunevid /pal 768x576 > pal.bin\"\n"
+        "DISPLAY=:0 sudo tunevid /vga 640x480 && echo tunevid /x && a=b tunevid /y\n"
         "```\n";
     const Found found = shown_commands(markdown);
     std::vector<std::string> texts;
@@ -511,9 +529,11 @@ TEST(ReadmeCommands, WhatCountsAsACommand)
                          "18 build/bin/tunevid /vga 640x480",
                          "19 tunevid /range \"15625-16200, 49.50\" 'a b' c\\ d      320x240 2>&1",
                          "21 tunevid /pal 768x576 > pal.bin",
+                         "22 tunevid /vga 640x480",
+                         "22 tunevid /y",
                      }));
     EXPECT_EQ(found.forms, (std::vector<std::string>{"tunevid [options] [WIDTHxHEIGHT ...]", "tunevid ARGS > file"}));
-    ASSERT_EQ(found.commands.size(), 8u);
+    ASSERT_EQ(found.commands.size(), 10u);
     const Shown& listed = found.commands[3];
     EXPECT_TRUE(listed.listing);
     EXPECT_EQ(listed.args, (std::vector<std::string>{"/vga", "/modeline", "640x480"}));
