@@ -177,15 +177,15 @@ OTHER_CASES = [
     # A preset's own VGA sync is no box of the form's.
     Case('/vga /sync_vga 640x480', dict(preset='vga', sizes='640x480'), holds=False, in_form=False),
     Case('/pal /p', dict(preset='pal'), marked=['cmdline'], holds=False, in_form=False),
-    # Range presets are no presets of the form's: they run as written, as the
-    # native program shows them (the range rules' table: a line window's
-    # multiple, a size asked interlaced, a refresh multiple, the clock floor).
+    # Range presets in the menu, with the range rules' table: a line window's
+    # multiple, a size asked interlaced (refused on a 31 kHz monitor), a
+    # refresh multiple, the clock floor.
     Case('/arcade_31 /modeline 256x224@59.185606 640x480@60 640x480i@59.94',
-         dict(syntax='modeline', sizes='256x224@59.185606 640x480@60 640x480i@59.94'), marked=['cmdline'],
-         holds=False, in_form=False),
-    Case('/pc_31_120 /xrandr 320x240@60', dict(syntax='xrandr', sizes='320x240@60'), holds=False, in_form=False),
-    Case('/arcade_15 /pmin 25 292x240@60 640x480i@60', dict(pmin='25', sizes='292x240@60 640x480i@60'),
-         holds=False, in_form=False),
+         dict(preset='arcade_31', syntax='modeline', sizes='256x224@59.185606 640x480@60 640x480i@59.94'),
+         marked=['sizes']),
+    Case('/pc_31_120 /xrandr 320x240@60', dict(preset='pc_31_120', syntax='xrandr', sizes='320x240@60')),
+    Case('/arcade_15 /pmin 25 292x240@60 640x480i@60',
+         dict(preset='arcade_15', pmin='25', sizes='292x240@60 640x480i@60')),
     # The last syntax option wins, EDID or text.
     Case('/vga /modeline /edid 640x480', dict(preset='vga', syntax='edid', sizes='640x480'),
          holds=False, in_form=False),
