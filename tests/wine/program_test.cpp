@@ -86,8 +86,8 @@ TEST_F(GameList, IsNotReadThere)
 {
     const ChildResult r = tunevid_exe({"/arcade_15", "/games", "mame.xml", "/modeline"});
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "/games is not available here: this build of tunevid has no XML reader "
-                     "(the Linux program reads game lists)\n");
+    EXPECT_EQ(r.err, "/games is not available here: this build of tunevid has no XML reader to read a game list "
+                     "with\n");
     EXPECT_EQ(r.status, 1);
 }
 

@@ -70,8 +70,7 @@ std::string error_line(const std::string& path, const MachineListError& e)
 {
     const std::string at = e.line > 0 ? "line " + std::to_string(e.line) + ": " : "";
     switch (e.kind) {
-    case MachineListError::Kind::unavailable:
-        return "/games is not available here: " + e.reason + " (the Linux program reads game lists)";
+    case MachineListError::Kind::unavailable: return "/games is not available here: " + e.reason;
     case MachineListError::Kind::not_read: return "Game list " + list_name(path) + " not read: " + at + e.reason;
     case MachineListError::Kind::invalid: break;
     }

@@ -4,5 +4,5 @@
 
 std::optional<MachineListError> read_machine_list(const std::string&, int, const MachineHandler&)
 {
-    return MachineListError{MachineListError::Kind::unavailable, 0, "this build of tunevid has no XML reader"};
+    return MachineListError{MachineListError::Kind::unavailable, 0, "this build of tunevid has no XML reader to read a game list with"};
 }
