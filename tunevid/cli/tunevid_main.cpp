@@ -51,7 +51,7 @@ int end_run(std::ostream& out, std::ostream& err, std::optional<std::string> err
 }  // namespace
 
 int tunevid_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 bool out_is_terminal)
+                 bool out_is_terminal, ModeSwitcher switcher)
 {
     if (args.size() < 2) {
         errno = 0;
@@ -67,6 +67,13 @@ int tunevid_main(const std::vector<std::string>& args, std::ostream& out, std::o
         write_help(out);
         return end_run(out, err, std::nullopt, false);
     }
+    if (!error && command_line.switch_mode)
+        return switch_run(command_line, err, out_is_terminal, switcher, [&](const CommandLine& adjusted) {
+            ModeWriter adjusted_writer(out, err, *adjusted.syntax, adjusted.output);
+            errno = 0;
+            const auto run_error = run(adjusted, adjusted_writer, out_is_terminal);
+            return end_run(out, err, run_error, adjusted_writer.failed());
+        });
     if (!error)
         error = run(command_line, writer, out_is_terminal);
     return end_run(out, err, error, writer.failed());
