@@ -249,6 +249,11 @@ const Case cases[] = {
     {"arcade_15_slow_clocks_left_out", {"/arcade_15", "/pmin", "10", "320x240", "640x480"},
      {"arcade_15_640x240", "arcade_15_640x480"}, "arcade_15"},
     {"arcade_31", {"/arcade_31", "640x480", "640x400@60"}, {"arcade_31_640x480", "arcade_31_640x400_60"}, "arcade_31"},
+    // Geometry: moved interlaced fields, and modes sized at the same line rate.
+    {"pal_shifted_interlaced", {"/pal", "/c", "/h", "15.625", "/shift", "8,-2", "768x576", "720x576"},
+     {"pal_768x576", "pal_720x576"}, "pal"},
+    {"svga60_sized_and_shifted", {"/svga60", "/hsize", "0.9", "/shift", "-8,1", "1024x768", "1280x1024"},
+     {"pc_mult60_1024x768", "pc_mult60_1280x1024"}, "pc_mult60"},
     {"explicit_formats_fixed_pixel_clock",
      {"/fh", "640,16,96,48", "/fv", "480,10,2,33", "/p", "25.175", "640x480", "320x240"},
      {"test_640x480"},

@@ -54,6 +54,11 @@ const Case cases[] = {
     {"arcade_15", {"/arcade_15", "320x240", "640x480", "384x288", "384x224@59.63"}},
     {"arcade_15_25_31", {"/arcade_15_25_31", "320x240", "512x384", "640x480", "720x576", "1024x768"}},
     {"pc_31_120", {"/pc_31_120", "320x240@120", "640x480"}},
+    // Geometry: moved in the frame's lines (interlaced) and sized at the
+    // same line rate, a range monitor's modes both.
+    {"pal_shifted_interlaced", {"/pal", "/c", "/h", "15.625", "/shift", "8,-2", "768x576", "720x576", "640x480"}},
+    {"svga60_sized", {"/svga60", "/hsize", "0.9", "640x480", "800x600", "1024x768"}},
+    {"arcade_15_sized_and_shifted", {"/arcade_15", "/hsize", "1.1", "/shift", "0,-3", "320x240", "640x480"}},
     {"explicit_formats_fixed_clock",
      {"/fh", "640,16,96,48", "/fv", "480,10,2,33", "/p", "25.175", "640x480", "320x240"}},
 };

@@ -115,6 +115,77 @@ TEST(CommandLine, OnlyBinaryOutputIsKeptFromATerminal)
     EXPECT_EQ(edid_err.str(), "EDID not written to a terminal\n");
 }
 
+TEST(CommandLine, ShiftIsTwoWholeNumbersWithin32Bits)
+{
+    struct Case {
+        const char* text;
+        bool valid;
+        std::int32_t h, v;
+    };
+    const Case cases[] = {
+        {"16,-2", true, 16, -2},
+        {"+8,+0", true, 8, 0},
+        {"-2147483648,2147483647", true, -2147483647 - 1, 2147483647},
+        {"0,0", true, 0, 0},
+        {"8", false, 0, 0},
+        {"a,b", false, 0, 0},
+        {"8,", false, 0, 0},
+        {",8", false, 0, 0},
+        {"1,2,3", false, 0, 0},
+        {"2147483648,0", false, 0, 0},
+        {"0,-2147483649", false, 0, 0},
+        {"8.5,0", false, 0, 0},
+        {" 8,0", false, 0, 0},
+        {"8 ,0", false, 0, 0},
+        {"+-8,0", false, 0, 0},
+        {"0x10,0", false, 0, 0},
+        {"", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Parsed p({"/pal", "/shift", c.text});
+        if (!c.valid) {
+            EXPECT_EQ(p.error, "Invalid shift " + std::string(c.text) + ": expected H,V in pixels and lines");
+            continue;
+        }
+        EXPECT_FALSE(p.error) << c.text;
+        EXPECT_EQ(p.cl.monitor.geometry.shift_h, c.h) << c.text;
+        EXPECT_EQ(p.cl.monitor.geometry.shift_v, c.v) << c.text;
+        EXPECT_EQ(p.cl.monitor.shift_text, c.text);
+    }
+}
+
+TEST(CommandLine, HsizeIsAPlainNumberFromHalfToOneAndAHalf)
+{
+    const std::pair<const char*, double> valid[] = {
+        {"1.03", 1.03}, {"0.5", 0.5}, {"1.5", 1.5}, {"1", 1}, {".75", 0.75}, {"1.", 1}, {"01.10", 1.1}};
+    for (const auto& [text, factor] : valid) {
+        Parsed p({"/pal", "/hsize", text});
+        EXPECT_FALSE(p.error) << text;
+        EXPECT_EQ(p.cl.monitor.geometry.hsize, factor) << text;
+        EXPECT_EQ(p.cl.monitor.hsize_text, text);
+    }
+    for (const char* text : {"0", "2", "0.49", "1.51", "-1", "+1", "1e0", "inf", "nan", "1.0.0", ".", "", "1,1", " 1"}) {
+        Parsed p({"/pal", "/hsize", text});
+        EXPECT_EQ(p.error, "Invalid hsize " + std::string(text) + ": expected a number from 0.5 to 1.5");
+    }
+}
+
+TEST(CommandLine, GeometryOutlivesPresetsAndClearAndTheLaterCounts)
+{
+    Parsed p({"/shift", "16,-2", "/hsize", "0.9", "/hsize", "1.03", "/pal", "/c", "/arcade_15", "/v", "60"});
+    EXPECT_FALSE(p.error);
+    EXPECT_EQ(p.cl.monitor.geometry.shift_h, 16);
+    EXPECT_EQ(p.cl.monitor.geometry.shift_v, -2);
+    EXPECT_EQ(p.cl.monitor.geometry.hsize, 1.03);
+    EXPECT_EQ(p.cl.monitor.shift_text, "16,-2");
+    EXPECT_EQ(p.cl.monitor.hsize_text, "1.03");
+    // Without them nothing is given: the lines print as solved.
+    Parsed none({"/pal"});
+    EXPECT_TRUE(none.cl.monitor.shift_text.empty());
+    EXPECT_TRUE(none.cl.monitor.hsize_text.empty());
+    EXPECT_EQ(none.cl.monitor.geometry.hsize, 1.0);
+}
+
 std::string parts(const AxisFormat& f)
 {
     std::ostringstream s;

@@ -308,4 +308,20 @@ TEST(DeviceReadBack, RangeMonitorsAndSuperResolutions)
     check({"/pal", "/pmin", "25", "/super", "720x576", "720x288"});
 }
 
+// The geometry reaches every reader: each report moved two lines up (an
+// even count of an interlaced frame's lines, one field line), and sizes
+// sized and moved both ways, interlaced, doublescan, on a range monitor
+// and drawn wide.
+TEST(DeviceReadBackGeometry, MovedAndSizedModes)
+{
+    for (const char* preset : {"atari_standard", "atari_extended", "atari_medium", "vga", "atari_vga", "hp_vga",
+                               "pal", "ntsc", "svga60", "svga57"})
+        check({std::string("/") + preset, "/shift", "0,-2"});
+    check({"/pal", "/c", "/h", "15.625", "/hsize", "0.9", "/shift", "-8,-1", "768x576", "720x576", "384x288"});
+    check({"/vga", "/hsize", "0.95", "/shift", "-8,1", "640x350", "640x480", "1024x768", "320x240"});
+    check({"/ntsc", "/c", "/h", "15.734", "/hsize", "1.05", "/shift", "0,2", "640x480", "320x240"});
+    check({"/arcade_15", "/hsize", "1.1", "/shift", "0,-3", "320x240", "640x480", "384x224@59.63"});
+    check({"/arcade_15", "/super", "2560", "/hsize", "0.95", "/shift", "8,0", "320x240", "640x480"});
+}
+
 }  // namespace

@@ -66,13 +66,18 @@ bool read_timings(const std::vector<std::string>& w, ModeEntry& m, const char* i
     return true;
 }
 
-// "# H 15625 [Hz], V 50 [Hz]"
+// "# H 15625 [Hz], V 50 [Hz]", then the options that moved or sized the
+// line, each with its value ("/shift 16,0 /hsize 1.03").
 bool read_rates(std::string_view comment, ModeEntry& m) {
     const auto w = words(comment);
-    if (w.size() != 7 || w[0] != "#" || w[1] != "H" || w[3] != "[Hz]," || w[4] != "V" || w[6] != "[Hz]") return false;
+    if (w.size() < 7 || w[0] != "#" || w[1] != "H" || w[3] != "[Hz]," || w[4] != "V" || w[6] != "[Hz]") return false;
     if (!is_number(w[2], false) || !is_number(w[5], false)) return false;
     m.h_rate = w[2];
     m.v_rate = w[5];
+    for (std::size_t i = 7; i < w.size(); i += 2) {
+        if (i + 1 == w.size() || (w[i] != "/shift" && w[i] != "/hsize")) return false;
+        m.geometry += " " + w[i] + " " + w[i + 1];
+    }
     return true;
 }
 
@@ -85,7 +90,7 @@ std::ostream& operator<<(std::ostream& out, const ModeEntry& m) {
     out << (m.hsync_positive ? " +hsync" : " -hsync") << (m.vsync_positive ? " +vsync" : " -vsync");
     if (m.interlace) out << " interlace";
     if (m.doublescan) out << " doublescan";
-    return out << " # H " << m.h_rate << ", V " << m.v_rate;
+    return out << " # H " << m.h_rate << ", V " << m.v_rate << m.geometry;
 }
 
 std::optional<ModeEntry> parse_mode_line(const std::string& line, LineSyntax syntax) {

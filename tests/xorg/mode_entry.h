@@ -26,6 +26,7 @@ struct ModeEntry {
     bool doublescan = false;
     std::string h_rate;         // Hz, as the comment prints them
     std::string v_rate;
+    std::string geometry;       // " /shift 16,0 /hsize 1.03" after the rates, as printed; empty for none
 
     bool operator==(const ModeEntry&) const = default;
 };

@@ -45,6 +45,13 @@ std::vector<TunevidCase> consumer_cases() {
         {"range_pc_31_120", {"/pc_31_120", "320x240@120", "640x480"}},
         {"report_arcade_31", {"/arcade_31"}},
         {"report_d9800", {"/d9800"}},
+        // Geometry: every mode moved, in frame lines for an interlaced one
+        // and listed lines for a doublescan one; and sized, its clock and
+        // total scaled at the same line rate, on a range monitor too.
+        {"geometry_shift_pal", {"/pal", "/c", "/h", "15.625", "/shift", "8,-2", "768x576", "720x576", "640x480"}},
+        {"geometry_shift_vga", {"/vga", "/shift", "-8,1", "640x480", "320x240", "1024x768"}},
+        {"geometry_hsize_svga60", {"/svga60", "/hsize", "0.9", "640x480", "800x600", "1024x768"}},
+        {"geometry_hsize_and_shift_arcade_15", {"/arcade_15", "/hsize", "1.1", "/shift", "0,-3", "320x240", "640x480"}},
         // Hostile numbers: what X cannot hold is left out, the rest parsed.
         {"hostile_sizes", {"/vga", "640x480", "2147483640x480", "65535x65535", "800x600", "4x480"}},
         {"hostile_clocks", {"/svga60", "/pmin", "1e-300", "/vmax", "1e300", "320x240", "1920x1440@1e-3"}},

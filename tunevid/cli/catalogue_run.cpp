@@ -33,9 +33,10 @@ constexpr Size vga_graphics_sizes[] = {{320, 200}, {360, 200}, {320, 240}, {360,
                                        {320, 400}, {360, 400}, {320, 480}, {360, 480}};
 
 // A report names what a monitor's hard bounds leave out, and goes on.
-void report_solved(ModeWriter& writer, const Monitor& monitor, WriterKind kind, const SolvedMode& mode)
+void report_solved(ModeWriter& writer, const Monitor& monitor, WriterKind kind, const SolvedMode& mode,
+                   RoundingStep h_step)
 {
-    note_outside(writer, monitor, kind, write_solved(writer, monitor, kind, mode));
+    note_outside(writer, monitor, kind, write_solved(writer, monitor, kind, mode, h_step));
 }
 
 // The first clock that solves the size wins, whether or not its mode makes
@@ -47,7 +48,7 @@ void solve_vga_size(ModeWriter& writer, const Monitor& monitor, Size size, const
     for (const double* clock = clocks; *clock != 0; ++clock) {
         copy.set_pixel_clock(*clock);
         if (const SizeSolution s = solve_for_size(copy, size.width, size.height); s.mode) {
-            report_solved(writer, monitor, kind, *s.mode);
+            report_solved(writer, monitor, kind, *s.mode, copy.h_step);
             return;
         }
     }
@@ -74,7 +75,7 @@ void solve_vga_graphics_clocks(ModeWriter& writer, const Monitor& monitor)
     for (const double* clock = vga_graphics_clocks; *clock != 0; ++clock) {
         copy.set_pixel_clock(*clock);
         for (const SolvedMode& mode : solve_from_clocks(copy))
-            report_solved(writer, monitor, KIND_VGA_GRAPHICS, mode);
+            report_solved(writer, monitor, KIND_VGA_GRAPHICS, mode, copy.h_step);
     }
 }
 
@@ -83,7 +84,7 @@ void solve_vbe_clocks(ModeWriter& writer, const Monitor& monitor)
     ModeRequest copy = monitor.request;
     set_vbe_steps(copy);
     for (const SolvedMode& mode : solve_from_clocks(copy))
-        report_solved(writer, monitor, KIND_VBE, mode);
+        report_solved(writer, monitor, KIND_VBE, mode, copy.h_step);
 }
 
 void list_vga_text_modes(ModeWriter& writer, const Monitor& monitor)

@@ -100,13 +100,14 @@ bool apply_flag(const std::string& arg, CommandLine& cl)
     return false;
 }
 
-enum class ValueOption { none, fh, fv, p, h, v, pmin, hmin, hmax, vmin, vmax, range, output };
+enum class ValueOption { none, fh, fv, p, h, v, pmin, hmin, hmax, vmin, vmax, range, output, shift, hsize };
 
 constexpr std::pair<std::string_view, ValueOption> VALUE_OPTIONS[] = {
     {"fh", ValueOption::fh},     {"fv", ValueOption::fv},     {"p", ValueOption::p},
     {"h", ValueOption::h},       {"v", ValueOption::v},       {"pmin", ValueOption::pmin},
     {"hmin", ValueOption::hmin}, {"vmin", ValueOption::vmin}, {"vmax", ValueOption::vmax},
     {"hmax", ValueOption::hmax}, {"range", ValueOption::range}, {"output", ValueOption::output},
+    {"shift", ValueOption::shift}, {"hsize", ValueOption::hsize},
 };
 
 // Takes a width when one follows.
@@ -186,6 +187,24 @@ std::optional<std::string> apply_value(ValueOption option, const std::string& va
             return error;
         cl.output = value;
         break;
+    // The geometry belongs to no preset: a preset or /c leaves it as it is.
+    case ValueOption::shift: {
+        const auto shift = parse_shift(value, error);
+        if (!shift)
+            return error;
+        cl.monitor.geometry.shift_h = shift->shift_h;
+        cl.monitor.geometry.shift_v = shift->shift_v;
+        cl.monitor.shift_text = value;
+        break;
+    }
+    case ValueOption::hsize: {
+        const auto factor = parse_hsize(value, error);
+        if (!factor)
+            return error;
+        cl.monitor.geometry.hsize = *factor;
+        cl.monitor.hsize_text = value;
+        break;
+    }
     case ValueOption::none: break;
     }
     return std::nullopt;

@@ -58,9 +58,11 @@ void solve_size(ModeWriter& writer, const Monitor& monitor, const DisplaySize& s
             writer.fail("No mode for " + asked + ": " + size_failure(s));
             return;
         }
-        written = write_solved(writer, sized, KIND_VBE, *s.mode, suffix);
+        written = write_solved(writer, sized, KIND_VBE, *s.mode, copy.h_step, suffix);
     }
-    if (written.inside == 0 && !written.outside.empty())
+    // A size whose lines are all outside is named as one; beside a line the
+    // geometry refused, the lines outside are noted each.
+    if (written.inside == 0 && written.refused == 0 && !written.outside.empty())
         writer.fail("No mode for " + asked + ": " + outside_reason(written.outside.front(), *sized.limits.hard));
     else
         note_outside(writer, sized, KIND_VBE, written, suffix);

@@ -42,6 +42,12 @@ void write_help(std::ostream& out)
     write_option(out, "/super [WIDTH]", "Draw VBE modes WIDTH pixels wide at the same rates, for cards whose");
     out << "\t\t\t lowest pixel clock is too high for 15 kHz modes; without WIDTH the\n"
            "\t\t\t smallest of 1920, 2560, 3840 that reaches /pmin\n";
+    write_option(out, "/shift H,V", "Move the picture of every mode H pixels right, V lines down");
+    out << "\t\t\t (negative: left, up; interlaced: frame lines), its rates kept\n"
+           "\t\t\t Example: tunevid /pal /shift 16,0 /modeline 720x576\n";
+    write_option(out, "/hsize F", "Make the picture of every VBE mode F times as wide (0.5 to 1.5)");
+    out << "\t\t\t at the same line rate: the total over F, the clock with it\n"
+           "\t\t\t Example: tunevid /arcade_15 /hsize 1.03 /modeline 320x240\n";
     write_option(out, "--help, -h, /?", "Show this text");
     out << "Fixed-frequency monitors (hard ranges):\n";
     for (const RangePreset& preset : range_presets())

@@ -3,10 +3,14 @@
 #include "cli/option_value_parsers.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 #include <vector>
+
+#include "output/line_text.h"
 
 namespace {
 
@@ -210,4 +214,51 @@ std::optional<MonitorRange> parse_range(const std::string& text, std::string& er
     if (b.progressive_min > b.progressive_max || b.interlaced_min > b.interlaced_max)
         return fail("a line window ends before it begins");
     return r;
+}
+
+namespace {
+
+// An optional sign and digits, the whole of the text, within 32 bits.
+std::optional<std::int32_t> whole_number(std::string_view text)
+{
+    const bool plus = !text.empty() && text[0] == '+';
+    if (plus)
+        text.remove_prefix(1);
+    if (text.empty() || (plus && text[0] == '-'))
+        return std::nullopt;
+    std::int32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<Geometry> parse_shift(const std::string& text, std::string& error)
+{
+    const auto comma = text.find(',');
+    const std::string_view all(text);
+    const auto h = comma == std::string::npos ? std::nullopt : whole_number(all.substr(0, comma));
+    const auto v = comma == std::string::npos ? std::nullopt : whole_number(all.substr(comma + 1));
+    if (!h || !v) {
+        error = "Invalid shift " + text + ": expected H,V in pixels and lines";
+        return std::nullopt;
+    }
+    return Geometry{.shift_h = *h, .shift_v = *v};
+}
+
+std::optional<double> parse_hsize(const std::string& text, std::string& error)
+{
+    // Digits with at most one decimal point: no sign, exponent, inf or nan.
+    const bool plain = text.find_first_not_of("0123456789.") == std::string::npos &&
+                       text.find_first_of("0123456789") != std::string::npos &&
+                       text.find('.') == text.rfind('.');
+    const double factor = plain ? std::strtod(text.c_str(), nullptr) : 0;
+    if (!(factor >= HSIZE_MIN && factor <= HSIZE_MAX)) {
+        error = "Invalid hsize " + text + ": expected a number from " + general_text(HSIZE_MIN) + " to " +
+                general_text(HSIZE_MAX);
+        return std::nullopt;
+    }
+    return factor;
 }

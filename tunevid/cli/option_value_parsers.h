@@ -6,6 +6,7 @@
 #include <string>
 
 #include "timing/axis_format.h"
+#include "timing/geometry.h"
 #include "timing/monitor_range.h"
 
 // A clock or limit value: optional leading white space, sign, digits with an
@@ -33,3 +34,11 @@ std::optional<DisplaySize> parse_size(const std::string& text, std::string& erro
 // the lines shown progressive and interlaced; 0 0 for no interlace). On
 // failure the message line is in error.
 std::optional<MonitorRange> parse_range(const std::string& text, std::string& error);
+
+// /shift "H,V": two whole numbers within 32 bits, each with an optional
+// sign, and nothing else. On failure the message line is in error.
+std::optional<Geometry> parse_shift(const std::string& text, std::string& error);
+
+// /hsize "F": a plain decimal number from HSIZE_MIN to HSIZE_MAX. On failure
+// the message line is in error.
+std::optional<double> parse_hsize(const std::string& text, std::string& error);

@@ -81,8 +81,9 @@ std::optional<std::string> solve_range_size(ModeWriter& writer, const Monitor& m
         const SizeSolution s = solve_in_frame(r, size.width, size.height, fit.fit->frame_total, fit.fit->interlaced);
         if (!s.mode)
             continue;
-        const WrittenLines written = write_solved(writer, m, KIND_VBE, *s.mode, suffix);
-        if (written.inside > 0) {
+        const WrittenLines written = write_solved(writer, m, KIND_VBE, *s.mode, r.h_step, suffix);
+        // A line the geometry refused was named: the range was the one.
+        if (written.inside > 0 || written.refused > 0) {
             note_outside(writer, m, KIND_VBE, written, suffix);
             return std::nullopt;
         }

@@ -13,6 +13,6 @@ WrittenLines solve_vbe_size(ModeWriter& writer, const Monitor& monitor, std::uin
     ModeRequest copy = monitor.request;
     set_vbe_steps(copy);
     if (const SizeSolution s = solve_for_size(copy, width, height); s.mode)
-        return write_solved(writer, monitor, KIND_VBE, *s.mode, suffix);
+        return write_solved(writer, monitor, KIND_VBE, *s.mode, copy.h_step, suffix);
     return {};
 }

@@ -1,7 +1,8 @@
-// The scan policy of the kind, the monitor's hard bounds, then the writer,
-// line by line.
+// The scan policy of the kind, the geometry, the monitor's hard bounds, then
+// the writer, line by line.
 #include "cli/write_solved.h"
 
+#include "cli/geometry_text.h"
 #include "output/line_text.h"
 #include "timing/super_resolution.h"
 #include "timing/vbe_scan_policy.h"
@@ -27,7 +28,7 @@ std::optional<std::uint32_t> super_width(const Monitor& monitor, const ScanLine&
 }  // namespace
 
 WrittenLines write_solved(ModeWriter& writer, const Monitor& monitor, WriterKind kind, const SolvedMode& mode,
-                          const std::string& suffix)
+                          RoundingStep h_step, const std::string& suffix)
 {
     std::vector<ScanLine> lines;
     const bool super = monitor.super_width && kind == KIND_VBE;
@@ -39,26 +40,46 @@ WrittenLines write_solved(ModeWriter& writer, const Monitor& monitor, WriterKind
     } else if (const auto line = vga_scan_line(mode, monitor.limits, monitor.sync)) {
         lines.push_back(*line);
     }
+    const bool vbe = kind == KIND_VBE;
+    Geometry geometry = monitor.geometry;
+    if (!vbe)
+        geometry.hsize = 1.0;
+    const std::string comment = geometry_comment(monitor, vbe);
     WrittenLines written;
-    for (const ScanLine& line : lines) {
+    for (const ScanLine& solved : lines) {
+        const GeometryResult adjusted = apply_geometry(solved, geometry, h_step);
+        // The geometry keeps the rates and the lines: a line outside the
+        // bounds is named as outside, whatever the geometry made of it.
+        const ScanLine& line = adjusted.line ? *adjusted.line : solved;
         if (monitor.limits.hard && !within(*monitor.limits.hard, line)) {
             written.outside.push_back(line);
             continue;
         }
+        if (!adjusted.line) {
+            ++written.refused;
+            writer.fail("No mode for " + name_line(kind, monitor.prefix, solved, suffix).name + ": " +
+                        geometry_refusal(monitor, adjusted, vbe));
+            continue;
+        }
         ++written.inside;
+        if (!vbe && !monitor.hsize_text.empty())
+            writer.note_once("/hsize " + monitor.hsize_text +
+                             " leaves the VGA register modes as they are: they run at the VGA card's fixed clocks");
+        ModeLine named = name_line(kind, monitor.prefix, line, suffix);
+        named.geometry = comment;
         if (!super) {
-            writer.write(kind, monitor.prefix, line, suffix);
+            writer.write_named(named);
             continue;
         }
         // Named by the size asked for and the width drawn.
         const auto width = super_width(monitor, line);
         const auto wide = width ? super_resolution(line, *width, RoundingStep(8)) : std::nullopt;
         if (!wide) {
-            writer.fail("No super-resolution for " + name_line(kind, monitor.prefix, line, suffix).name + ": " +
+            writer.fail("No super-resolution for " + named.name + ": " +
                         (width ? "a value past 32 bits" : "even 3840 pixels do not reach the lowest pixel clock"));
             continue;
         }
-        ModeLine named = name_line(kind, monitor.prefix, line, suffix + "_super" + std::to_string(*width));
+        named.name += "_super" + std::to_string(*width);
         static_cast<ScanLine&>(named) = *wide;
         writer.write_named(named);
     }

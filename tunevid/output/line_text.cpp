@@ -33,11 +33,17 @@ void write_timing_text(std::ostream& out, const ModeLine& line, ScanWords words)
         out << (words == ScanWords::x ? " DoubleScan" : " doublescan");
 }
 
-void write_rates(std::ostream& out, const ModeLine& line)
+void write_rate_values(std::ostream& out, const ModeLine& line)
 {
     out << "H ";
     write_general(out, line.h_rate);
     out << " [Hz], V ";
     write_general(out, line.v_rate);
     out << " [Hz]";
+}
+
+void write_rates(std::ostream& out, const ModeLine& line)
+{
+    write_rate_values(out, line);
+    out << line.geometry;
 }

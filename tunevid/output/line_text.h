@@ -21,5 +21,9 @@ enum class ScanWords : std::uint8_t {
 // "CLOCK H1 H2 H3 H4 V1 V2 V3 V4 ±hsync ±vsync[ SCAN]", the clock in MHz.
 void write_timing_text(std::ostream& out, const ModeLine& line, ScanWords words);
 
-// "H RATE [Hz], V RATE [Hz]".
+// "H RATE [Hz], V RATE [Hz]", then the geometry that made the line, so that
+// a line pasted into a file says how to make it again.
 void write_rates(std::ostream& out, const ModeLine& line);
+
+// The rates alone, for a comment that says more before the geometry.
+void write_rate_values(std::ostream& out, const ModeLine& line);

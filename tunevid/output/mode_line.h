@@ -18,6 +18,9 @@ enum WriterKind : std::int32_t {
 struct ModeLine : ScanLine {
     std::string name;
     const char* opening;  // " vbeline(0 ", " vgaline(13 ", ...
+    // The options that moved or sized the line, as given (" /shift 16,-2
+    // /hsize 1.03"), for its comment; empty for a line as solved.
+    std::string geometry = {};
 };
 
 // PREFIX_WxH for VBE modes, PREFIX_vga_WxH for VGA graphics, and

@@ -43,6 +43,12 @@ void ModeWriter::note(const std::string& message)
     *err_ << message << '\n' << std::flush;
 }
 
+void ModeWriter::note_once(const std::string& message)
+{
+    if (noted_.insert(message).second)
+        note(message);
+}
+
 void ModeWriter::fail(const std::string& message)
 {
     failed_ = true;

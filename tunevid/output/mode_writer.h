@@ -36,6 +36,8 @@ public:
     // run with status 1, a note does not.
     void fail(const std::string& message);
     void note(const std::string& message);
+    // A note on the whole run, given once however many lines it concerns.
+    void note_once(const std::string& message);
 
     // After the last line: a collecting syntax writes its output now. The
     // error line when it has nothing it can write.
@@ -56,6 +58,7 @@ private:
     std::optional<ModeLine> first_;  // the first line a script wrote
     std::int32_t count_ = 0;
     std::set<std::string> names_;
+    std::set<std::string> noted_;
     std::vector<ModeLine> collected_;
     std::size_t refused_ = 0;
     bool failed_ = false;

@@ -34,8 +34,9 @@ std::optional<std::string> no_doublescan(const ModeLine& line, const char* consu
 void write_name_comment(std::ostream& out, const char* lead, const ModeLine& line)
 {
     out << lead << line.name << ": ";
-    write_rates(out, line);
+    write_rate_values(out, line);
     if (line.interlaced)
         out << ", interlaced";
-    out << '\n';
+    // Last, as on every other syntax's line: nothing after it but the end.
+    out << line.geometry << '\n';
 }

@@ -26,6 +26,6 @@ std::optional<std::string> refuse_negative_porch(const Porches& porches);
 // "doublescan, which CONSUMER has no flag for", or nothing.
 std::optional<std::string> no_doublescan(const ModeLine& line, const char* consumer);
 
-// "LEAD NAME: H RATE [Hz], V RATE [Hz][, interlaced]" on a line of its own,
-// before the mode's line: lead is the consumer's comment start.
+// "LEAD NAME: H RATE [Hz], V RATE [Hz][, interlaced][ GEOMETRY]" on a line
+// of its own, before the mode's line: lead is the consumer's comment start.
 void write_name_comment(std::ostream& out, const char* lead, const ModeLine& line);
