@@ -36,7 +36,7 @@ TerminalInput::TerminalInput(int fd) : fd_(fd)
         registered = std::atexit(restore_at_exit) == 0;
     saved_fd = fd;
     saved_mode = saved_;
-    tcsetattr(fd, TCSAFLUSH, &raw);
+    tcsetattr(fd, TCSANOW, &raw);  // keys typed ahead stay
 }
 
 TerminalInput::~TerminalInput()
