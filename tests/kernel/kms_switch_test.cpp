@@ -98,6 +98,7 @@ wait_name pc_31.5_640x480
 report screen shown
 say screen ready
 read -r go < /dev/ttyS1
+say screen go-line $go
 printf q >&3
 finish
 
@@ -506,6 +507,8 @@ TEST_F(KmsSwitch, AProgramRunInTheModeSeesItAsModelinePrintsIt)
 TEST_F(KmsSwitch, TheTestScreenShowsItsBorder)
 {
     EXPECT_EQ(mode_of("screen", "shown-mode"), expected_mode({"/vga", "640x480"}));
+    // The screen stayed until the host had its screendump.
+    EXPECT_EQ(one("screen", "go-line"), "go");
     expect_status("screen", 0);
     EXPECT_EQ(text("screen", "out"), "");
     expect_given_back("screen");
