@@ -11,10 +11,11 @@
 namespace {
 
 // What a run that succeeds may still say: an EDID's mode it could not carry,
-// a mode a report leaves out of a monitor's hard bounds.
+// a mode a report leaves out of a monitor's hard bounds, the VGA register
+// modes /hsize does not size.
 bool only_notes(const std::string& err)
 {
-    static const std::string leads[] = {"Not in the EDID: ", "Not shown: "};
+    static const std::string leads[] = {"Not in the EDID: ", "Not shown: ", "Not sized: "};
     for (std::size_t at = 0; at < err.size();) {
         const std::size_t end = err.find('\n', at);
         if (end == std::string::npos)

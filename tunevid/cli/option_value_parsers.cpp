@@ -1,5 +1,6 @@
 // Value grammars: clocks and limits by a fixed number grammar, formats and
-// sizes by formatted extraction.
+// sizes by formatted extraction, the geometry by whole-text grammars that
+// take nothing else.
 #include "cli/option_value_parsers.h"
 
 #include <cctype>

@@ -63,8 +63,8 @@ WrittenLines write_solved(ModeWriter& writer, const Monitor& monitor, WriterKind
         }
         ++written.inside;
         if (!vbe && !monitor.hsize_text.empty())
-            writer.note_once("/hsize " + monitor.hsize_text +
-                             " leaves the VGA register modes as they are: they run at the VGA card's fixed clocks");
+            writer.note_once("Not sized: the VGA register modes run at the card's fixed clocks; /hsize " +
+                             monitor.hsize_text + " leaves them as they are");
         ModeLine named = name_line(kind, monitor.prefix, line, suffix);
         named.geometry = comment;
         if (!super) {
