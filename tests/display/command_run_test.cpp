@@ -23,42 +23,31 @@ struct ProgramRun {
 
 const std::vector<std::string> all_steps = {"show", "lend", "take_back", "restore"};
 
-TEST(CommandRun, TheProgramsStatusAfterTheModeIsBack)
+// The program's status, once the mode is back after it: its own, 128 + a
+// signal that ended it, 127 when it cannot start, and 128 + SIGTERM when it
+// sends this process SIGTERM (passed on, it ends the program).
+TEST(CommandRun, TheStatusAfterTheModeIsBack)
 {
-    ProgramRun run;
-    run({"sh", "-c", "exit 3"});
-    EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.display.calls, all_steps);
-    ASSERT_EQ(run.display.with_pattern.size(), 1u);
-    EXPECT_FALSE(run.display.with_pattern.front());  // black, for the program to draw on
-    EXPECT_EQ(run.err.str(), "");
-}
-
-TEST(CommandRun, AProgramEndedByASignal)
-{
-    ProgramRun run;
-    run({"sh", "-c", "kill -KILL $$"});
-    EXPECT_EQ(run.status, 128 + SIGKILL);
-    EXPECT_EQ(run.display.calls, all_steps);
-}
-
-TEST(CommandRun, AProgramThatCannotStart)
-{
-    ProgramRun run;
-    run({"/nonexistent/tunevid-test-program", "arg"});
-    EXPECT_EQ(run.status, 127);
-    EXPECT_EQ(run.err.str(), "Cannot run /nonexistent/tunevid-test-program: No such file or directory\n");
-    EXPECT_EQ(run.display.calls, all_steps);
-}
-
-// The program sends this process SIGTERM: passed on, it ends the program,
-// and the run ends with 128 + SIGTERM once the mode is back.
-TEST(CommandRun, ASignalIsPassedOnAndEndsTheRun)
-{
-    ProgramRun run;
-    run({"sh", "-c", "kill -TERM $PPID; exec sleep 60"});
-    EXPECT_EQ(run.status, 128 + SIGTERM);
-    EXPECT_EQ(run.display.calls, all_steps);
+    const struct {
+        std::vector<std::string> command;
+        int status;
+        std::string err;
+    } table[] = {
+        {{"sh", "-c", "exit 3"}, 3, ""},
+        {{"sh", "-c", "kill -KILL $$"}, 128 + SIGKILL, ""},
+        {{"/nonexistent/tunevid-test-program", "arg"}, 127,
+         "Cannot run /nonexistent/tunevid-test-program: No such file or directory\n"},
+        {{"sh", "-c", "kill -TERM $PPID; exec sleep 60"}, 128 + SIGTERM, ""},
+    };
+    for (const auto& row : table) {
+        ProgramRun run;
+        run(row.command);
+        EXPECT_EQ(run.status, row.status) << row.command.back();
+        EXPECT_EQ(run.err.str(), row.err) << row.command.back();
+        EXPECT_EQ(run.display.calls, all_steps) << row.command.back();
+        ASSERT_EQ(run.display.with_pattern.size(), 1u);
+        EXPECT_FALSE(run.display.with_pattern.front());  // black, for the program to draw on
+    }
 }
 
 TEST(CommandRun, NothingRunsWhereTheModeIsNotSet)

@@ -104,24 +104,15 @@ std::string edid_name(std::size_t index)
     return "tunevid-" + std::to_string(index) + ".bin";
 }
 
-std::string build_initramfs(const KernelFiles& files, const std::vector<std::string>& modules,
-                            const std::string& busybox, const std::vector<std::string>& edids)
+// The EDIDs and the init script, on top of the base.
+std::string build_initramfs(Initramfs& archive, const std::string& modules, const std::vector<std::string>& edids)
 {
-    Initramfs archive;
-    for (const char* d : {"bin", "dev", "proc", "sys", "lib", "lib/modules", "lib/firmware", "lib/firmware/edid"})
+    for (const char* d : {"lib/firmware", "lib/firmware/edid"})
         archive.directory(d);
-    archive.character_device("dev/console", 5, 1);
-    archive.file("bin/busybox", busybox, 0755);
-    std::string names;
-    for (const std::string& m : modules) {
-        const std::string name = fs::path(m).filename().string();
-        archive.file("lib/modules/" + name, test_support::read_bytes(files.modules / m));
-        names += (names.empty() ? "" : " ") + name;
-    }
     for (std::size_t i = 0; i < edids.size(); ++i)
         archive.file("lib/firmware/edid/" + edid_name(i), edids[i]);
     const std::string script =
-        replaced(replaced(init_script, "@MODULES@", names), "@COUNT@", std::to_string(edids.size()));
+        replaced(replaced(init_script, "@MODULES@", modules), "@COUNT@", std::to_string(edids.size()));
     archive.file("init", script, 0755);
     return archive.finish();
 }
@@ -297,20 +288,14 @@ EdidReading read_edids(const KernelFiles& files, const std::vector<std::string>&
                        const std::filesystem::path& directory)
 {
     EdidReading reading;
-    reading.skip = why_unusable(files);
-    if (!reading.skip.empty())
-        return reading;
-    const std::string busybox = test_support::read_bytes(files.busybox);
-    if (const std::string why = why_not_static(busybox); !why.empty()) {
-        reading.skip = files.busybox.string() + " " + why;
-        return reading;
-    }
-    const std::vector<std::string> modules = load_order(files.modules, needed_modules, reading.skip);
+    Initramfs archive;
+    const VmBase base = base_initramfs(files, needed_modules, archive);
+    reading.skip = base.skip;
     if (!reading.skip.empty())
         return reading;
 
     const fs::path initramfs = directory / "initramfs.cpio";
-    test_support::write_bytes(initramfs, build_initramfs(files, modules, busybox, edids));
+    test_support::write_bytes(initramfs, build_initramfs(archive, base.modules, edids));
     // TCG: KVM in a nested VM can hang with nothing on the console after
     // the kernel's setup code, and a boot takes only seconds without it.
     const std::vector<std::string> argv = {files.qemu.string(), "-accel", "tcg", "-m", "256", "-nodefaults",

@@ -266,23 +266,17 @@ Guest boot(const fs::path& dir)
 {
     Guest g;
     const KernelFiles files{KERNEL_TEST_QEMU, KERNEL_TEST_IMAGE, KERNEL_TEST_MODULES, KERNEL_TEST_BUSYBOX};
-    g.skip = why_unusable(files);
-    if (!g.skip.empty())
-        return g;
-    const std::string busybox = test_support::read_bytes(files.busybox);
-    if (const std::string why = why_not_static(busybox); !why.empty()) {
-        g.skip = files.busybox.string() + " " + why;
-        return g;
-    }
-    const std::vector<std::string> modules = load_order(files.modules, needed_modules, g.skip);
-    if (!g.skip.empty())
-        return g;
-    const std::set<fs::path> libraries = shared_libraries({TUNEVID_PATH, KMS_TEST_LIBDRM}, g.skip);
-    if (!g.skip.empty())
-        return g;
-
     Initramfs archive;
-    std::set<fs::path> made;
+    const VmBase base = base_initramfs(files, needed_modules, archive);
+    g.skip = base.skip;
+    if (!g.skip.empty())
+        return g;
+    std::set<fs::path> libraries = shared_libraries({TUNEVID_PATH, KMS_TEST_LIBDRM}, g.skip);
+    if (!g.skip.empty())
+        return g;
+    libraries.insert(KMS_TEST_LIBDRM);  // loaded by tunevid, not linked
+
+    std::set<fs::path> made(std::begin(BASE_DIRECTORIES), std::end(BASE_DIRECTORIES));
     const auto directories = [&](const fs::path& path) {
         fs::path at;
         for (const fs::path& part : path.parent_path().relative_path()) {
@@ -291,31 +285,19 @@ Guest boot(const fs::path& dir)
                 archive.directory(at.string());
         }
     };
-    for (const char* d : {"bin/x", "dev/x", "proc/x", "sys/x", "tmp/x", "lib/modules/x"})
-        directories(fs::path("/") / d);
-    archive.character_device("dev/console", 5, 1);
-    archive.file("bin/busybox", busybox, 0755);
+    directories("/tmp/x");
     archive.file("bin/tunevid", test_support::read_bytes(TUNEVID_PATH), 0755);
     archive.file("bin/kms_client", test_support::read_bytes(KMS_CLIENT_PATH), 0755);
     std::set<std::string> library_dirs;
-    for (const fs::path& library : std::set<fs::path>(libraries.begin(), libraries.end())) {
+    for (const fs::path& library : libraries) {
         directories(library);
         archive.file(library.relative_path().string(), test_support::read_bytes(library), 0755);
         library_dirs.insert(library.parent_path().string());
     }
-    const fs::path libdrm = KMS_TEST_LIBDRM;
-    directories(libdrm);
-    archive.file(libdrm.relative_path().string(), test_support::read_bytes(libdrm), 0644);
-    library_dirs.insert(libdrm.parent_path().string());
-    std::string names, path;
-    for (const std::string& m : modules) {
-        const std::string name = fs::path(m).filename().string();
-        archive.file("lib/modules/" + name, test_support::read_bytes(files.modules / m));
-        names += (names.empty() ? "" : " ") + name;
-    }
+    std::string path;
     for (const std::string& d : library_dirs)
         path += (path.empty() ? "" : ":") + d;
-    archive.file("init", replaced(replaced(init_script, "@MODULES@", names), "@LIBRARY_PATH@", path), 0755);
+    archive.file("init", replaced(replaced(init_script, "@MODULES@", base.modules), "@LIBRARY_PATH@", path), 0755);
     const fs::path initramfs = dir / "initramfs.cpio";
     test_support::write_bytes(initramfs, archive.finish());
 

@@ -101,4 +101,30 @@ std::string why_not_static(const std::string& elf)
     return "";
 }
 
+VmBase base_initramfs(const KernelFiles& files, const std::vector<std::string>& needed, Initramfs& archive)
+{
+    VmBase base;
+    base.skip = why_unusable(files);
+    if (!base.skip.empty())
+        return base;
+    const std::string busybox = test_support::read_bytes(files.busybox);
+    if (const std::string why = why_not_static(busybox); !why.empty()) {
+        base.skip = files.busybox.string() + " " + why;
+        return base;
+    }
+    const std::vector<std::string> modules = load_order(files.modules, needed, base.skip);
+    if (!base.skip.empty())
+        return base;
+    for (const char* d : BASE_DIRECTORIES)
+        archive.directory(d);
+    archive.character_device("dev/console", 5, 1);
+    archive.file("bin/busybox", busybox, 0755);
+    for (const std::string& m : modules) {
+        const std::string name = fs::path(m).filename().string();
+        archive.file("lib/modules/" + name, test_support::read_bytes(files.modules / m));
+        base.modules += (base.modules.empty() ? "" : " ") + name;
+    }
+    return base;
+}
+
 }  // namespace kernel_consumer

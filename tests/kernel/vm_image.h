@@ -78,4 +78,13 @@ private:
     unsigned next_inode_ = 1;
 };
 
+// What every boot's initramfs holds: busybox (static), /dev/console, the
+// modules of `needed` and their dependencies, in BASE_DIRECTORIES.
+constexpr const char* BASE_DIRECTORIES[] = {"bin", "dev", "proc", "sys", "lib", "lib/modules"};
+struct VmBase {
+    std::string skip;     // why the VM cannot run here; empty when it can
+    std::string modules;  // the module files in /lib/modules in load order, blank-separated
+};
+VmBase base_initramfs(const KernelFiles& files, const std::vector<std::string>& needed, Initramfs& archive);
+
 }  // namespace kernel_consumer
