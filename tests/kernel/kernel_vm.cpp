@@ -46,23 +46,8 @@ const std::vector<std::string> needed_modules = {"virtio_pci", "virtio_gpu"};
 // struct drm_display_mode in 6.1 begins: int clock (kHz); u16 hdisplay,
 // hsync_start, hsync_end, htotal, hskew, vdisplay, vsync_start, vsync_end,
 // vtotal, vscan; u32 flags.
-const char* const init_script = R"(#!/bin/busybox sh
-/bin/busybox --install -s /bin
-export PATH=/bin
-mount -t proc proc /proc
-mount -t sysfs sysfs /sys
-mount -t tracefs tracefs /sys/kernel/tracing
-# Only emergencies on the console, which carries the answers line by line.
-echo 1 > /proc/sys/kernel/printk
-say() { echo "@@tunevid $*"; }
-fail() {
-  say "error: $*"
-  dmesg | tail -n 40 | sed 's/^/@@tunevid dmesg: /'
-  poweroff -f
-}
-for m in @MODULES@; do
-  insmod /lib/modules/$m || fail "cannot load $m"
-done
+// (After init_script_start.)
+const char* const init_script = R"(mount -t tracefs tracefs /sys/kernel/tracing
 t=/sys/kernel/tracing
 for p in 'p:tunevid/edid drm_add_edid_modes tail=+120($arg2):x64' 'r:tunevid/edid_done drm_add_edid_modes' \
     'p:tunevid/dtd do_detailed_mode' 'r:tunevid/dtd_done do_detailed_mode' \
@@ -105,14 +90,13 @@ std::string edid_name(std::size_t index)
 }
 
 // The EDIDs and the init script, on top of the base.
-std::string build_initramfs(Initramfs& archive, const std::string& modules, const std::vector<std::string>& edids)
+std::string build_initramfs(Initramfs& archive, const VmBase& base, const std::vector<std::string>& edids)
 {
     for (const char* d : {"lib/firmware", "lib/firmware/edid"})
         archive.directory(d);
     for (std::size_t i = 0; i < edids.size(); ++i)
         archive.file("lib/firmware/edid/" + edid_name(i), edids[i]);
-    const std::string script =
-        replaced(replaced(init_script, "@MODULES@", modules), "@COUNT@", std::to_string(edids.size()));
+    const std::string script = init_script_start(base) + replaced(init_script, "@COUNT@", std::to_string(edids.size()));
     archive.file("init", script, 0755);
     return archive.finish();
 }
@@ -295,7 +279,7 @@ EdidReading read_edids(const KernelFiles& files, const std::vector<std::string>&
         return reading;
 
     const fs::path initramfs = directory / "initramfs.cpio";
-    test_support::write_bytes(initramfs, build_initramfs(archive, base.modules, edids));
+    test_support::write_bytes(initramfs, build_initramfs(archive, base, edids));
     // TCG: KVM in a nested VM can hang with nothing on the console after
     // the kernel's setup code, and a boot takes only seconds without it.
     const std::vector<std::string> argv = {files.qemu.string(), "-accel", "tcg", "-m", "256", "-nodefaults",

@@ -37,24 +37,10 @@ constexpr auto qemu_deadline = 300s;
 // The cases, in the order they run. Each says "@@tunevid CASE KEY VALUE":
 // the CRTC's mode line and the primary plane's framebuffer at each point
 // (LABEL-mode, LABEL-fb; "after" once tunevid has ended), tunevid's status
-// and its output and error lines.
-const char* const init_script = R"script(#!/bin/busybox sh
-/bin/busybox --install -s /bin
-export PATH=/bin LD_LIBRARY_PATH=@LIBRARY_PATH@
-mount -t proc proc /proc
-mount -t sysfs sysfs /sys
+// and its output and error lines. (After init_script_start.)
+const char* const init_script = R"script(export LD_LIBRARY_PATH=@LIBRARY_PATH@
 mount -t devtmpfs dev /dev
 mount -t debugfs debugfs /sys/kernel/debug
-echo 1 > /proc/sys/kernel/printk
-say() { echo "@@tunevid $*"; }
-fail() {
-  say "error: $*"
-  dmesg | tail -n 40 | sed 's/^/@@tunevid dmesg: /'
-  poweroff -f
-}
-for m in @MODULES@; do
-  insmod /lib/modules/$m || fail "cannot load $m"
-done
 state=/sys/kernel/debug/dri/0/state
 # Every wait below is bounded: 3000 tries 10 ms apart.
 n=0; until [ -e $state ] || [ $n -ge 3000 ]; do usleep 10000; n=$((n+1)); done
@@ -297,7 +283,7 @@ Guest boot(const fs::path& dir)
     std::string path;
     for (const std::string& d : library_dirs)
         path += (path.empty() ? "" : ":") + d;
-    archive.file("init", replaced(replaced(init_script, "@MODULES@", base.modules), "@LIBRARY_PATH@", path), 0755);
+    archive.file("init", init_script_start(base) + replaced(init_script, "@LIBRARY_PATH@", path), 0755);
     const fs::path initramfs = dir / "initramfs.cpio";
     test_support::write_bytes(initramfs, archive.finish());
 

@@ -127,4 +127,23 @@ VmBase base_initramfs(const KernelFiles& files, const std::vector<std::string>& 
     return base;
 }
 
+std::string init_script_start(const VmBase& base)
+{
+    return "#!/bin/busybox sh\n"
+           "/bin/busybox --install -s /bin\n"
+           "export PATH=/bin\n"
+           "mount -t proc proc /proc\n"
+           "mount -t sysfs sysfs /sys\n"
+           "echo 1 > /proc/sys/kernel/printk\n"
+           "say() { echo \"@@tunevid $*\"; }\n"
+           "fail() {\n"
+           "  say \"error: $*\"\n"
+           "  dmesg | tail -n 40 | sed 's/^/@@tunevid dmesg: /'\n"
+           "  poweroff -f\n"
+           "}\n"
+           "for m in " + base.modules + "; do\n"
+           "  insmod /lib/modules/$m || fail \"cannot load $m\"\n"
+           "done\n";
+}
+
 }  // namespace kernel_consumer

@@ -87,4 +87,10 @@ struct VmBase {
 };
 VmBase base_initramfs(const KernelFiles& files, const std::vector<std::string>& needed, Initramfs& archive);
 
+// How every boot's init script begins: busybox's commands on PATH, /proc
+// and /sys, only emergencies on the console (it carries the answers line by
+// line), `say` (a line for the host) and `fail` (the reason and the
+// kernel's last words, then off), and the base's modules loaded.
+std::string init_script_start(const VmBase& base);
+
 }  // namespace kernel_consumer
