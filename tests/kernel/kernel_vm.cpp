@@ -1,11 +1,9 @@
 #include "kernel_vm.h"
 
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -28,11 +26,6 @@ constexpr std::chrono::seconds qemu_deadline{300};
 // The transport and the GPU driver; their dependencies come from modules.dep.
 const std::vector<std::string> needed_modules = {"virtio_pci", "virtio_gpu"};
 
-
-
-
-
-
 // For each EDID in turn: make it the EDID firmware, re-bind virtio-gpu (it
 // reads its connector's EDID only when it binds), wait for the parse and
 // print the trace of it. drm_mode_detailed(), which turns a detailed timing
@@ -45,8 +38,7 @@ const std::vector<std::string> needed_modules = {"virtio_pci", "virtio_gpu"};
 // driver falls back on the device's own when the kernel refuses a file).
 // struct drm_display_mode in 6.1 begins: int clock (kHz); u16 hdisplay,
 // hsync_start, hsync_end, htotal, hskew, vdisplay, vsync_start, vsync_end,
-// vtotal, vscan; u32 flags.
-// (After init_script_start.)
+// vtotal, vscan; u32 flags. The script goes on from init_script_start.
 const char* const init_script = R"(mount -t tracefs tracefs /sys/kernel/tracing
 t=/sys/kernel/tracing
 for p in 'p:tunevid/edid drm_add_edid_modes tail=+120($arg2):x64' 'r:tunevid/edid_done drm_add_edid_modes' \
@@ -100,7 +92,6 @@ std::string build_initramfs(Initramfs& archive, const VmBase& base, const std::v
     archive.file("init", script, 0755);
     return archive.finish();
 }
-
 
 // One line of the trace: its event name and NAME=VALUE fields.
 struct TraceLine {

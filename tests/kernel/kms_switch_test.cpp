@@ -37,7 +37,7 @@ constexpr auto qemu_deadline = 300s;
 // The cases, in the order they run. Each says "@@tunevid CASE KEY VALUE":
 // the CRTC's mode line and the primary plane's framebuffer at each point
 // (LABEL-mode, LABEL-fb; "after" once tunevid has ended), tunevid's status
-// and its output and error lines. (After init_script_start.)
+// and its output and error lines. The script goes on from init_script_start.
 const char* const init_script = R"script(export LD_LIBRARY_PATH=@LIBRARY_PATH@
 mount -t devtmpfs dev /dev
 mount -t debugfs debugfs /sys/kernel/debug
