@@ -1,6 +1,5 @@
 #include "kernel_vm.h"
 
-
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
