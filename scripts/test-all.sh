@@ -16,6 +16,9 @@ packages+=(emscripten chromium chromium-driver python3-selenium)
 packages+=(mingw-w64 wine64)
 # the kernel consumer test: Debian's kernel booted under QEMU with a busybox initramfs
 packages+=(linux-image-amd64 qemu-system-x86 busybox-static)
+# /switch: the headers of the display libraries it loads (the libraries come
+# with them), xwd and xdotool for its xorg tests
+packages+=(libdrm-dev libx11-dev libxrandr-dev x11-apps xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
