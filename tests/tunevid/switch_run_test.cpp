@@ -157,6 +157,7 @@ TEST(Switch, GeometryTexts)
     EXPECT_EQ(back.shift_text, "");
     EXPECT_EQ(back.hsize_text, "");
     EXPECT_EQ(with_geometry(m, {0, 0, 1.047}).hsize_text, "1.047");
+    EXPECT_EQ(with_geometry(m, {0, 0, 1.1}).hsize_text, "1.10");
 }
 
 TEST(Switch, AStepWithoutAModeSaysWhy)

@@ -416,8 +416,21 @@ TEST_F(XSwitch, AProgramRunsInTheModeAndItsStatusIsTunevids)
     EXPECT_EQ(killed.wait(), 128 + SIGTERM);
 }
 
+// A mode past the screen's size grows it (within the dummy driver's video
+// memory, twice the first screen); the screen has its size back after.
+TEST_F(XSwitch, AModeLargerThanTheScreenGrowsIt)
+{
+    const ModeEntry large = modeline({"/svga60"}, "1280x1024");
+    Switching s(*server, {"/svga60", "/switch", "1280x1024"});
+    ASSERT_TRUE(s.until([&] { return showing(large); })) << s.child().err();
+    const ChildResult r = server->client({xrandr_program()});
+    EXPECT_NE(r.out.find("current 1280 x 1024"), std::string::npos) << r.out;
+    s.keys("q");
+    EXPECT_EQ(s.wait(), 0);
+}
+
 // The screen cannot grow to the mode within the dummy driver's video
-// memory (twice the first screen): X refuses, and all stays as it was.
+// memory: X refuses, and all stays as it was.
 TEST_F(XSwitch, AModeTheServerRefuses)
 {
     Switching s(*server, {"/vga", "/switch", "2048x1536"});

@@ -4,6 +4,7 @@
 // kHz, as X's syntaxes do).
 #include "cli/switch_run.h"
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -46,12 +47,13 @@ std::optional<ModeLine> first_line(const Monitor& monitor, std::span<const std::
     return writer.collected().front();
 }
 
+// Two decimals, as the test screen steps it ("1.10"); a value given with
+// more keeps them ("1.047").
 std::string hsize_text(double hsize)
 {
     char text[32];
-    const double hundredths = hsize * 100;
-    std::snprintf(text, sizeof text, hundredths == static_cast<double>(static_cast<long long>(hundredths)) ? "%.2f" : "%g",
-                  hsize);
+    const bool hundredths = std::fabs(hsize * 100 - std::round(hsize * 100)) < 1e-6;
+    std::snprintf(text, sizeof text, hundredths ? "%.2f" : "%g", hsize);
     return text;
 }
 

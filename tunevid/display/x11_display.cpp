@@ -299,8 +299,8 @@ private:
                                   std::max(screen_now_.height, before_.y + height),
                                   screen_before_.mm_width, screen_before_.mm_height};
         const ScreenSize old = screen_now_;
-        if (resize(grown))
-            error = trapped("XRRSetScreenSize");
+        if (resize(grown) && (error = trapped("XRRSetScreenSize")))
+            screen_now_ = old;  // refused: the screen is as it was
         if (!error) {
             if (XRRScreenResources* res = x_.XRRGetScreenResourcesCurrent(dpy_, root_)) {
                 RROutput output = output_;
@@ -326,10 +326,15 @@ private:
     {
         if (size.width == screen_now_.width && size.height == screen_now_.height)
             return false;
-        // The same pixels per millimetre as before.
-        const int mm_w = screen_before_.width ? screen_before_.mm_width * size.width / screen_before_.width : 0;
-        const int mm_h = screen_before_.height ? screen_before_.mm_height * size.height / screen_before_.height : 0;
-        x_.XRRSetScreenSize(dpy_, root_, size.width, size.height, mm_w, mm_h);
+        // The same pixels per millimetre as before (96 a inch where the
+        // server gave none: it refuses a size of 0 mm).
+        const auto mm = [](int pixels, int before_pixels, int before_mm) {
+            const long long scaled = before_pixels > 0 ? 1LL * before_mm * pixels / before_pixels : 0;
+            return static_cast<int>(scaled > 0 ? scaled : std::max(1LL, pixels * 254LL / 960));
+        };
+        x_.XRRSetScreenSize(dpy_, root_, size.width, size.height,
+                            mm(size.width, screen_before_.width, screen_before_.mm_width),
+                            mm(size.height, screen_before_.height, screen_before_.mm_height));
         screen_now_ = size;
         return true;
     }
