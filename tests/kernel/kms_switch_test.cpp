@@ -41,6 +41,8 @@ constexpr auto qemu_deadline = 300s;
 const char* const init_script = R"script(export LD_LIBRARY_PATH=@LIBRARY_PATH@
 mount -t devtmpfs dev /dev
 mount -t debugfs debugfs /sys/kernel/debug
+# What each case writes and reads.
+d=/cases
 state=/sys/kernel/debug/dri/0/state
 # Every wait below is bounded: 3000 tries 10 ms apart.
 n=0; until [ -e $state ] || [ $n -ge 3000 ]; do usleep 10000; n=$((n+1)); done
@@ -52,34 +54,34 @@ wait_name() { n=0; until crtc_mode | grep -q "\"$1\""; do [ $n -ge 3000 ] && ret
 wait_other() { n=0; while [ "$(crtc_mode)" = "$1" ]; do [ $n -ge 3000 ] && return; usleep 10000; n=$((n+1)); done; }
 ended() {
   say "$1 status $2"
-  sed "s/^/@@tunevid $1 out /" /tmp/out
-  sed "s/^/@@tunevid $1 err /" /tmp/err
+  sed "s/^/@@tunevid $1 out /" $d/out
+  sed "s/^/@@tunevid $1 err /" $d/err
   report $1 after
 }
 # The test screen in the background, its keys written to descriptor 3.
 start() {
   name=$1; out=$2; shift 2
-  rm -f /tmp/in; mkfifo /tmp/in; : > /tmp/out
-  tunevid "$@" < /tmp/in > $out 2> /tmp/err &
+  rm -f $d/in; mkfifo $d/in; : > $d/out
+  tunevid "$@" < $d/in > $out 2> $d/err &
   pid=$!
-  exec 3> /tmp/in
+  exec 3> $d/in
 }
 finish() { wait $pid; status=$?; exec 3>&-; ended $name $status; }
 key() { last=$(crtc_mode); printf "$2" >&3; wait_other "$last"; report $name $1; }
 
-kms_client hold > /tmp/holder 2>&1 &
+kms_client hold > $d/holder 2>&1 &
 holder=$!
 wait_name holder_800x600
-cat /tmp/holder
+cat $d/holder
 report holder now
 
 for c in "pal /pal 720x576" "arcade /arcade_15 320x240" "doublescan /vga 320x240"; do
   set -- $c
-  tunevid $2 /switch $3 -- grep -m1 'mode: "' $state > /tmp/out 2> /tmp/err
+  tunevid $2 /switch $3 -- grep -m1 'mode: "' $state > $d/out 2> $d/err
   ended $1 $?
 done
 
-start screen /tmp/out /vga /switch 640x480
+start screen $d/out /vga /switch 640x480
 wait_name pc_31.5_640x480
 report screen shown
 say screen ready
@@ -88,7 +90,7 @@ say screen go-line $go
 printf q >&3
 finish
 
-start keys /tmp/out /vga /switch 640x480
+start keys $d/out /vga /switch 640x480
 wait_name pc_31.5_640x480
 report keys 0
 key 1 '\033[C'
@@ -98,7 +100,7 @@ printf '\n' >&3
 finish
 
 for e in q eof INT TERM HUP; do
-  start end_$e /tmp/out /arcade_15 /switch 320x240
+  start end_$e $d/out /arcade_15 /switch 320x240
   wait_name arcade_15_320x240
   case $e in
     q) printf q >&3 ;;
@@ -113,26 +115,26 @@ wait_name pc_31.5_640x480
 printf '\n' >&3
 finish
 
-tunevid /arcade_15 /switch 320x240 -- kms_client master > /tmp/out 2> /tmp/err
+tunevid /arcade_15 /switch 320x240 -- kms_client master > $d/out 2> $d/err
 ended master $?
 
-: > /tmp/out
-tunevid /vga /switch 640x480 -- sleep 60 > /tmp/out 2> /tmp/err &
+: > $d/out
+tunevid /vga /switch 640x480 -- sleep 60 > $d/out 2> $d/err &
 pid=$!; name=command_term
 wait_name pc_31.5_640x480
 kill -TERM $pid
 finish
 
-tunevid /vga /output Virtual-1 /switch 640x480 -- grep -m1 'mode: "' $state > /tmp/out 2> /tmp/err
+tunevid /vga /output Virtual-1 /switch 640x480 -- grep -m1 'mode: "' $state > $d/out 2> $d/err
 ended output $?
-tunevid /vga /output VGA-9 /switch 640x480 < /dev/null > /tmp/out 2> /tmp/err
+tunevid /vga /output VGA-9 /switch 640x480 < /dev/null > $d/out 2> $d/err
 ended output_unknown $?
-tunevid /vga /switch 9000x300 < /dev/null > /tmp/out 2> /tmp/err
+tunevid /vga /switch 9000x300 < /dev/null > $d/out 2> $d/err
 ended refused $?
-DISPLAY=:0 tunevid /vga /switch 640x480 -- grep -m1 'mode: "' $state > /tmp/out 2> /tmp/err
+DISPLAY=:0 tunevid /vga /switch 640x480 -- grep -m1 'mode: "' $state > $d/out 2> $d/err
 ended without_x $?
 
-start safety /tmp/out /vga /switch 640x480
+start safety $d/out /vga /switch 640x480
 wait_name pc_31.5_640x480
 report safety shown
 finish
@@ -271,7 +273,7 @@ Guest boot(const fs::path& dir)
                 archive.directory(at.string());
         }
     };
-    directories("/tmp/x");
+    directories("/cases/x");
     archive.file("bin/tunevid", test_support::read_bytes(TUNEVID_PATH), 0755);
     archive.file("bin/kms_client", test_support::read_bytes(KMS_CLIENT_PATH), 0755);
     std::set<std::string> library_dirs;
