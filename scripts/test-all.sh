@@ -27,6 +27,9 @@ packages+=(mingw-w64 wine64)
 # itself is unpacked into build/, below: never installed here), and a DOS
 # boot on QEMU's own BIOS; depmod makes the unpacked kernel's modules.dep
 packages+=(qemu-system-x86 busybox-static kmod)
+# /switch: the headers of the display libraries it loads (the libraries come
+# with them), xwd and xdotool for its xorg tests
+packages+=(libdrm-dev libx11-dev libxrandr-dev x11-apps xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

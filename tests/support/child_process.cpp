@@ -141,7 +141,7 @@ struct StartFailure {
 
 // In the child, between fork and exec: async-signal-safe calls only.
 [[noreturn]] void become_child(const char* program, char* const* argv, char* const* envp, const char* directory,
-                               int out_fd, int err_fd, int report_fd, pid_t parent)
+                               int in_fd, int out_fd, int err_fd, int report_fd, pid_t parent)
 {
     // The mask a test set up for itself (Xorg's readiness signal, say) is
     // not the program's.
@@ -155,10 +155,10 @@ struct StartFailure {
     // A process group of its own, so that a deadline or a stop ends
     // whatever the child started too (a shell's commands, a script's tools).
     setpgid(0, 0);
-    const int in = open("/dev/null", O_RDONLY);
+    const int in = in_fd >= 0 ? in_fd : open("/dev/null", O_RDONLY);
     if (in < 0 || dup2(in, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0)
         fail_in_child(report_fd, 's');
-    if (in > 2)
+    if (in > 2 && in_fd < 0)
         close(in);
     if (*directory && chdir(directory) != 0)
         fail_in_child(report_fd, 'd');
@@ -208,8 +208,8 @@ Child::Child(const std::vector<std::string>& argv, const ChildOptions& options)
     if (pid < 0)
         throw std::system_error(errno, std::generic_category(), "fork");
     if (pid == 0)
-        become_child(program.c_str(), arg_ptrs.data(), env_ptrs.data(), directory.c_str(), out_fd, err_fd,
-                     report.write.get(), parent);
+        become_child(program.c_str(), arg_ptrs.data(), env_ptrs.data(), directory.c_str(), options.in_fd, out_fd,
+                     err_fd, report.write.get(), parent);
     // Here too, so that a stop right away finds the group.
     setpgid(pid, pid);
     out.write.reset();

@@ -1,6 +1,6 @@
 // Programs a test runs: to their end (run_child), or started, worked with
 // while they run and stopped (Child, for a server or an emulator). Either
-// way no shell, standard input from /dev/null, a process group of its own,
+// way no shell, standard input from /dev/null (unless given), a process group of its own,
 // and a child that gets SIGTERM should the thread that started it end.
 #pragma once
 
@@ -21,6 +21,9 @@ using EnvironmentChanges = std::map<std::string, std::optional<std::string>>;
 
 struct ChildOptions {
     EnvironmentChanges env = {};
+    // Where standard input comes from (a pipe or terminal the test holds the
+    // other end of); /dev/null at -1.
+    int in_fd = -1;
     // Where standard output and error go; captured into out and err at -1.
     int out_fd = -1;
     int err_fd = -1;

@@ -21,6 +21,10 @@ struct CommandLine {
     bool vert_set = false;
     bool help = false;  // --help, /? or a last -h: the help text, nothing else
     std::string output;  // /output: the X output the modes are for; empty for none
+    // /switch SIZE: the size's mode set on the display (SIZE is then the one
+    // size); after --, the program run in it, never read as options.
+    bool switch_mode = false;
+    std::vector<std::string> command;
     // From the first argument that begins with a digit to the last: the
     // sizes, not read as options.
     std::span<const std::string> sizes;
