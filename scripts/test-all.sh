@@ -30,6 +30,9 @@ packages+=(qemu-system-x86 busybox-static kmod)
 # /games: expat's static library in tunevid; MAME's machine list, expat's xmlwf
 # and /usr/bin/time for its tests and benchmark
 packages+=(libexpat1-dev mame expat time)
+# /switch: the headers of the display libraries it loads (the libraries come
+# with them), xwd and xdotool for its xorg tests
+packages+=(libdrm-dev libx11-dev libxrandr-dev x11-apps xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

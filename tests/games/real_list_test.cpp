@@ -5,6 +5,8 @@
 // as it is, is shown. The list is written once for the program and read
 // here by a reading of the test's own; the three runs go at once.
 #include <expat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -468,7 +470,10 @@ TEST_F(RealListTest, OneGamesListOnStandardInputIsThatGamesLine)
     std::fclose(out);
     ASSERT_EQ(mame.status, 0) << test_support::describe(listxml, mame);
     const std::vector<std::string> argv{TUNEVID_PATH, "/arcade_15", "/games", "-", "/modeline"};
-    const ChildResult r = test_support::run_child(argv, {.in = dir / "pacman.xml", .timeout = std::chrono::seconds(60)});
+    const int in = open((dir / "pacman.xml").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(in, 0);
+    const ChildResult r = test_support::run_child(argv, {.in_fd = in, .timeout = std::chrono::seconds(60)});
+    close(in);
     ASSERT_EQ(r.status, 0) << test_support::describe(argv, r);
     // Its devices (the Z80, the sound chip) are no machines of their own.
     EXPECT_EQ(r.err, "1 game: 1 mode, 0 not shown, 0 machines without one raster screen\n");

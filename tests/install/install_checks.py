@@ -38,7 +38,7 @@ INSTALLED = [
 PACKAGE_ONLY = [
     ("share/doc/tunevid-kit/copyright", 0o644, None),
     ("share/doc/tunevid-kit/changelog.gz", 0o644, None),
-    ("share/lintian/overrides/tunevid-kit", 0o644, "static"),
+    ("share/lintian/overrides/tunevid-kit", 0o644, "release"),
 ]
 # Installed file -> the build's file it must be a copy of.
 BUILT_COPIES = {
@@ -168,8 +168,29 @@ def installed_files(args, pieces):
         fail("the installed README.md is not the source's")
 
 
+# The libraries an optimised tunevid may need at start: the C library alone
+# (with the dynamic loader).
+# /switch loads libdrm, libX11 and libXrandr itself, so that tunevid starts
+# and computes on a machine without them.
+RELEASE_NEEDED = {"libc.so.6", "libm.so.6"}
+
+
+def check_needed(tunevid, pieces):
+    readelf = need("readelf", "binutils")
+    dynamic = run([readelf, "--dynamic", "--wide", tunevid]).stdout
+    needed = {line.split("[", 1)[1].split("]", 1)[0] for line in dynamic.splitlines() if "(NEEDED)" in line}
+    # and the dynamic loader, by its name on this architecture
+    if "release" in pieces and {n for n in needed if not n.startswith("ld-linux")} != RELEASE_NEEDED:
+        fail(f"{tunevid} needs {sorted(needed)}, not {sorted(RELEASE_NEEDED)}")
+    loaded = {"libdrm.so.2", "libX11.so.6", "libXrandr.so.2"} & needed
+    if loaded:
+        fail(f"{tunevid} is linked against {sorted(loaded)}: /switch must load them when it runs")
+
+
 def installed_run(args, pieces):
-    check_preset_run(staged_prefix(args) / "bin/tunevid")
+    tunevid = staged_prefix(args) / "bin/tunevid"
+    check_preset_run(tunevid)
+    check_needed(tunevid, pieces)
 
 
 def installed_man(args, pieces):
@@ -254,8 +275,11 @@ def package_contents(args, pieces):
         if fields[name] != value:
             fail(f"control field {name}: {fields[name]!r}, not {value!r}")
     depends = [d.strip().split()[0] for d in fields["Depends"].split(",")]
-    if "mtools" not in depends or ("static" in pieces and depends != ["mtools"]):
+    if "mtools" not in depends or ("release" in pieces and sorted(depends) != ["libc6", "mtools"]):
         fail(f"Depends: {fields['Depends']!r}")
+    recommends = run([dpkg_deb, "-f", deb, "Recommends"]).stdout.strip()
+    if recommends != ("libdrm2, libx11-6, libxrandr2" if "switch" in pieces else ""):
+        fail(f"Recommends: {recommends!r}")
     if "@" not in fields["Maintainer"] or len(fields["Description"].splitlines()) < 4:
         fail(f"Maintainer {fields['Maintainer']!r}, Description {fields['Description']!r}")
 
@@ -286,6 +310,7 @@ def package_run(args, pieces):
         run([dpkg_deb, "-x", the_package(args), tmp])
         usr = Path(tmp) / "usr"
         check_preset_run(usr / "bin/tunevid")
+        check_needed(usr / "bin/tunevid", pieces)
         check_copies(usr, args.build, pieces)
         changelog = gzip.decompress((usr / "share/doc/tunevid-kit/changelog.gz").read_bytes()).decode()
         if not changelog.startswith(f"tunevid-kit ({args.version}) "):
@@ -422,7 +447,7 @@ def main():
     parser.add_argument("--other-cxx", default="clang++")
     parser.add_argument("--windows-exe", type=Path, help="tunevid.exe, cross-built")
     parser.add_argument("--with", dest="pieces", action="append", default=[],
-                        choices=["floppy-command", "floppy-image", "static"])
+                        choices=["floppy-command", "floppy-image", "release", "switch"])
     parser.add_argument("check", choices=sorted(CHECKS))
     args = parser.parse_args()
     args.work.mkdir(parents=True, exist_ok=True)

@@ -1,11 +1,8 @@
 #include "kernel_vm.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -26,122 +23,7 @@ const std::string marker = "@@tunevid ";
 constexpr std::chrono::seconds qemu_deadline{300};
 
 // The transport and the GPU driver; their dependencies come from modules.dep.
-const char* const needed_modules[] = {"virtio_pci", "virtio_gpu"};
-
-// "kernel/drivers/gpu/drm/virtio/virtio-gpu.ko" names virtio_gpu.
-std::string module_name(const std::string& path)
-{
-    std::string name = fs::path(path).filename().string();
-    name = name.substr(0, name.find(".ko"));
-    for (char& c : name)
-        if (c == '-')
-            c = '_';
-    return name;
-}
-
-// The module files (relative to the modules directory) in an order each can
-// load in: every one after what it depends on. Empty `why` on success.
-std::vector<std::string> load_order(const fs::path& modules, std::string& why)
-{
-    std::map<std::string, std::pair<std::string, std::vector<std::string>>> table;  // name: path, dependencies
-    std::istringstream lines(test_support::read_bytes(modules / "modules.dep"));
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t colon = line.find(':');
-        if (colon == std::string::npos)
-            continue;
-        std::vector<std::string> dependencies;
-        std::istringstream words(line.substr(colon + 1));
-        for (std::string w; words >> w;)
-            dependencies.push_back(module_name(w));
-        table[module_name(line.substr(0, colon))] = {line.substr(0, colon), dependencies};
-    }
-    std::vector<std::string> order;
-    std::set<std::string> placed;
-    std::function<bool(const std::string&)> place = [&](const std::string& name) {
-        if (placed.count(name))
-            return true;
-        const auto found = table.find(name);
-        if (found == table.end()) {
-            why = "no module " + name + " in " + (modules / "modules.dep").string();
-            return false;
-        }
-        placed.insert(name);
-        for (const std::string& d : found->second.second)
-            if (!place(d))
-                return false;
-        order.push_back(found->second.first);
-        return true;
-    };
-    for (const char* name : needed_modules)
-        if (!place(name))
-            return {};
-    return order;
-}
-
-std::uint64_t little_endian(const std::string& bytes, std::size_t at, int size)
-{
-    std::uint64_t value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = value << 8 | static_cast<unsigned char>(bytes[at + std::size_t(i)]);
-    return value;
-}
-
-// The initramfs has no libraries: busybox must have no program interpreter.
-std::string why_not_static(const std::string& elf)
-{
-    if (elf.size() < 64 || elf.compare(0, 4, "\x7f" "ELF") != 0 || elf[4] != 2 || elf[5] != 1)
-        return "is not a 64-bit little-endian ELF program";
-    const std::uint64_t table = little_endian(elf, 0x20, 8);
-    const std::uint64_t entry_size = little_endian(elf, 0x36, 2), entries = little_endian(elf, 0x38, 2);
-    if (table + entries * entry_size > elf.size())
-        return "has a broken program header table";
-    for (std::uint64_t i = 0; i < entries; ++i)
-        if (little_endian(elf, std::size_t(table + i * entry_size), 4) == 3)  // PT_INTERP
-            return "is linked dynamically (Debian package busybox-static has the static one)";
-    return "";
-}
-
-// An archive in the kernel's initramfs format ("newc" cpio).
-class Initramfs {
-public:
-    void directory(const std::string& name) { entry(name, 040755, "", 0, 0); }
-    void file(const std::string& name, const std::string& bytes, unsigned mode = 0644)
-    {
-        entry(name, 0100000 | mode, bytes, 0, 0);
-    }
-    void character_device(const std::string& name, unsigned major, unsigned minor)
-    {
-        entry(name, 020600, "", major, minor);
-    }
-    std::string finish()
-    {
-        entry("TRAILER!!!", 0, "", 0, 0);
-        return std::move(bytes_);
-    }
-
-private:
-    void entry(const std::string& name, unsigned mode, const std::string& body, unsigned major, unsigned minor)
-    {
-        const unsigned fields[] = {next_inode_++, mode, 0, 0, (mode & 040000) ? 2u : 1u, 0,
-                                   static_cast<unsigned>(body.size()), 0, 0, major, minor,
-                                   static_cast<unsigned>(name.size() + 1), 0};
-        bytes_ += "070701";
-        for (unsigned f : fields) {
-            char hex[9];
-            std::snprintf(hex, sizeof hex, "%08X", f);
-            bytes_ += hex;
-        }
-        bytes_ += name;
-        bytes_ += '\0';
-        pad();
-        bytes_ += body;
-        pad();
-    }
-    void pad() { bytes_.append((4 - bytes_.size() % 4) % 4, '\0'); }
-
-    std::string bytes_;
-    unsigned next_inode_ = 1;
-};
+const std::vector<std::string> needed_modules = {"virtio_pci", "virtio_gpu"};
 
 // For each EDID in turn: make it the EDID firmware, re-bind virtio-gpu (it
 // reads its connector's EDID only when it binds), wait for the parse and
@@ -155,24 +37,8 @@ private:
 // driver falls back on the device's own when the kernel refuses a file).
 // struct drm_display_mode in 6.1 begins: int clock (kHz); u16 hdisplay,
 // hsync_start, hsync_end, htotal, hskew, vdisplay, vsync_start, vsync_end,
-// vtotal, vscan; u32 flags.
-const char* const init_script = R"(#!/bin/busybox sh
-/bin/busybox --install -s /bin
-export PATH=/bin
-mount -t proc proc /proc
-mount -t sysfs sysfs /sys
-mount -t tracefs tracefs /sys/kernel/tracing
-# Only emergencies on the console, which carries the answers line by line.
-echo 1 > /proc/sys/kernel/printk
-say() { echo "@@tunevid $*"; }
-fail() {
-  say "error: $*"
-  dmesg | tail -n 40 | sed 's/^/@@tunevid dmesg: /'
-  poweroff -f
-}
-for m in @MODULES@; do
-  insmod /lib/modules/$m || fail "cannot load $m"
-done
+// vtotal, vscan; u32 flags. The script goes on from init_script_start.
+const char* const init_script = R"(mount -t tracefs tracefs /sys/kernel/tracing
 t=/sys/kernel/tracing
 for p in 'p:tunevid/edid drm_add_edid_modes tail=+120($arg2):x64' 'r:tunevid/edid_done drm_add_edid_modes' \
     'p:tunevid/dtd do_detailed_mode' 'r:tunevid/dtd_done do_detailed_mode' \
@@ -214,39 +80,16 @@ std::string edid_name(std::size_t index)
     return "tunevid-" + std::to_string(index) + ".bin";
 }
 
-std::string build_initramfs(const KernelFiles& files, const std::vector<std::string>& modules,
-                            const std::string& busybox, const std::vector<std::string>& edids)
+// The EDIDs and the init script, on top of the base.
+std::string build_initramfs(Initramfs& archive, const VmBase& base, const std::vector<std::string>& edids)
 {
-    Initramfs archive;
-    for (const char* d : {"bin", "dev", "proc", "sys", "lib", "lib/modules", "lib/firmware", "lib/firmware/edid"})
+    for (const char* d : {"lib/firmware", "lib/firmware/edid"})
         archive.directory(d);
-    archive.character_device("dev/console", 5, 1);
-    archive.file("bin/busybox", busybox, 0755);
-    std::string names;
-    for (const std::string& m : modules) {
-        const std::string name = fs::path(m).filename().string();
-        archive.file("lib/modules/" + name, test_support::read_bytes(files.modules / m));
-        names += (names.empty() ? "" : " ") + name;
-    }
     for (std::size_t i = 0; i < edids.size(); ++i)
         archive.file("lib/firmware/edid/" + edid_name(i), edids[i]);
-    const std::string script =
-        replaced(replaced(init_script, "@MODULES@", names), "@COUNT@", std::to_string(edids.size()));
+    const std::string script = init_script_start(base) + replaced(init_script, "@COUNT@", std::to_string(edids.size()));
     archive.file("init", script, 0755);
     return archive.finish();
-}
-
-std::string why_unusable(const KernelFiles& files)
-{
-    if (files.qemu.empty() || access(files.qemu.c_str(), X_OK) != 0)
-        return "qemu-system-x86_64 not found (Debian package qemu-system-x86)";
-    if (files.image.empty() || access(files.image.c_str(), R_OK) != 0)
-        return "no readable kernel image " + files.image.string() + " (Debian package linux-image-amd64)";
-    if (files.modules.empty() || access((files.modules / "modules.dep").c_str(), R_OK) != 0)
-        return "no modules.dep for the kernel image " + files.image.string();
-    if (files.busybox.empty() || access(files.busybox.c_str(), R_OK) != 0)
-        return "busybox not found (Debian package busybox-static)";
-    return "";
 }
 
 // One line of the trace: its event name and NAME=VALUE fields.
@@ -419,20 +262,14 @@ EdidReading read_edids(const KernelFiles& files, const std::vector<std::string>&
                        const std::filesystem::path& directory)
 {
     EdidReading reading;
-    reading.skip = why_unusable(files);
-    if (!reading.skip.empty())
-        return reading;
-    const std::string busybox = test_support::read_bytes(files.busybox);
-    if (const std::string why = why_not_static(busybox); !why.empty()) {
-        reading.skip = files.busybox.string() + " " + why;
-        return reading;
-    }
-    const std::vector<std::string> modules = load_order(files.modules, reading.skip);
+    Initramfs archive;
+    const VmBase base = base_initramfs(files, needed_modules, archive);
+    reading.skip = base.skip;
     if (!reading.skip.empty())
         return reading;
 
     const fs::path initramfs = directory / "initramfs.cpio";
-    test_support::write_bytes(initramfs, build_initramfs(files, modules, busybox, edids));
+    test_support::write_bytes(initramfs, build_initramfs(archive, base, edids));
     // TCG: KVM in a nested VM can hang with nothing on the console after
     // the kernel's setup code, and a boot takes only seconds without it.
     const std::vector<std::string> argv = {files.qemu.string(), "-accel", "tcg", "-m", "256", "-nodefaults",

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "vm_image.h"
+
 namespace kernel_consumer {
 
 // The kernel's DRM_MODE_FLAG_* bits a detailed timing can give.
@@ -39,14 +41,6 @@ struct ParsedMode {
     }
 };
 std::ostream& operator<<(std::ostream& out, const ParsedMode& m);
-
-// What the VM needs from this machine.
-struct KernelFiles {
-    std::filesystem::path qemu;     // qemu-system-x86_64
-    std::filesystem::path image;    // the kernel image
-    std::filesystem::path modules;  // its /lib/modules/VERSION
-    std::filesystem::path busybox;  // a statically linked busybox
-};
 
 struct EdidReading {
     // Why the VM could not run here (a missing or unusable file, QEMU not

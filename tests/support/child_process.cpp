@@ -141,7 +141,7 @@ struct StartFailure {
 
 // In the child, between fork and exec: async-signal-safe calls only.
 [[noreturn]] void become_child(const char* program, char* const* argv, char* const* envp, const char* directory,
-                               const char* in_path, int out_fd, int err_fd, int report_fd, pid_t parent)
+                               int in_fd, int out_fd, int err_fd, int report_fd, pid_t parent)
 {
     // The mask a test set up for itself (Xorg's readiness signal, say) is
     // not the program's.
@@ -155,10 +155,10 @@ struct StartFailure {
     // A process group of its own, so that a deadline or a stop ends
     // whatever the child started too (a shell's commands, a script's tools).
     setpgid(0, 0);
-    const int in = open(in_path, O_RDONLY);
+    const int in = in_fd >= 0 ? in_fd : open("/dev/null", O_RDONLY);
     if (in < 0 || dup2(in, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0)
         fail_in_child(report_fd, 's');
-    if (in > 2)
+    if (in > 2 && in_fd < 0)
         close(in);
     if (*directory && chdir(directory) != 0)
         fail_in_child(report_fd, 'd');
@@ -200,7 +200,6 @@ Child::Child(const std::vector<std::string>& argv, const ChildOptions& options)
     std::vector<std::string> env = environment_with(options.env);
     std::vector<char*> arg_ptrs = pointers(args), env_ptrs = pointers(env);
     const std::string directory = options.directory.string();
-    const std::string in_path = options.in.empty() ? "/dev/null" : options.in.string();
     const int out_fd = options.out_fd < 0 ? out.write.get() : options.out_fd;
     const int err_fd = options.err_fd < 0 ? err.write.get() : options.err_fd;
     const pid_t parent = getpid();
@@ -209,7 +208,7 @@ Child::Child(const std::vector<std::string>& argv, const ChildOptions& options)
     if (pid < 0)
         throw std::system_error(errno, std::generic_category(), "fork");
     if (pid == 0)
-        become_child(program.c_str(), arg_ptrs.data(), env_ptrs.data(), directory.c_str(), in_path.c_str(), out_fd,
+        become_child(program.c_str(), arg_ptrs.data(), env_ptrs.data(), directory.c_str(), options.in_fd, out_fd,
                      err_fd, report.write.get(), parent);
     // Here too, so that a stop right away finds the group.
     setpgid(pid, pid);

@@ -1,8 +1,7 @@
 // Programs a test runs: to their end (run_child), or started, worked with
 // while they run and stopped (Child, for a server or an emulator). Either
-// way no shell, standard input from /dev/null (or a file given), a process
-// group of its own, and a child that gets SIGTERM should the thread that
-// started it end.
+// way no shell, standard input from /dev/null (unless given), a process group of its own,
+// and a child that gets SIGTERM should the thread that started it end.
 #pragma once
 
 #include <sys/types.h>
@@ -22,8 +21,9 @@ using EnvironmentChanges = std::map<std::string, std::optional<std::string>>;
 
 struct ChildOptions {
     EnvironmentChanges env = {};
-    // Standard input read from this file; /dev/null when empty.
-    std::filesystem::path in = {};
+    // Where standard input comes from (a pipe or terminal the test holds the
+    // other end of); /dev/null at -1.
+    int in_fd = -1;
     // Where standard output and error go; captured into out and err at -1.
     int out_fd = -1;
     int err_fd = -1;

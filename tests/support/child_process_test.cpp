@@ -87,17 +87,17 @@ TEST(RunChild, StandardInputIsDevNull)
     EXPECT_EQ(r.status, 0);
 }
 
-TEST(RunChild, StandardInputFromAGivenFile)
+// A file the test opened, read as standard input.
+TEST(RunChild, StandardInputFromAGivenDescriptor)
 {
     test_support::TempDir dir;
     test_support::write_bytes(dir / "in", "first line\nsecond\n");
-    const ChildResult r = shell("cat", {.in = dir / "in", .timeout = 10s});
+    const int in = open((dir / "in").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(in, 0);
+    const ChildResult r = shell("cat", {.in_fd = in, .timeout = 10s});
+    close(in);
     EXPECT_EQ(r.out, "first line\nsecond\n");
     EXPECT_EQ(r.status, 0);
-
-    const ChildResult missing = shell("cat", {.in = dir / "none", .timeout = 10s});
-    EXPECT_EQ(missing.status, -1);
-    EXPECT_NE(missing.err.find("standard streams"), std::string::npos) << missing.err;
 }
 
 TEST(RunChild, EnvironmentChangesSetAndRemove)

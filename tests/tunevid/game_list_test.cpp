@@ -47,7 +47,7 @@ Outcome run(std::vector<std::string> args, const std::string& bytes)
     args.insert(args.begin(), "tunevid");
     const int in = open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
     std::ostringstream out, err;
-    const int status = tunevid_main(args, out, err, false, in);
+    const int status = tunevid_main(args, out, err, false, nullptr, in);
     close(in);
     return {status, out.str(), err.str()};
 }
@@ -170,7 +170,7 @@ TEST(GameList, NotesKeepTheirPlaceAmongTheModes)
     const ListFile file(list);
     const int in = open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
     std::ostringstream both;
-    EXPECT_EQ(tunevid_main({"tunevid", "/arcade_15", "/games", "-", "/modeline"}, both, both, false, in), 0);
+    EXPECT_EQ(tunevid_main({"tunevid", "/arcade_15", "/games", "-", "/modeline"}, both, both, false, nullptr, in), 0);
     close(in);
     EXPECT_THAT(both.str(), testing::MatchesRegex("Modeline \"pacman\" [^\n]*\n"
                                                   "Modeline \"100lions\" [^\n]*\n"

@@ -26,22 +26,28 @@ struct Outcome {
     int status;
 };
 
-// The case's standard input as a file, or /dev/null.
+// The case's standard input: a file of its bytes, or /dev/null, open.
 class Input {
 public:
     explicit Input(const GoldenCase& c)
     {
+        std::filesystem::path path = "/dev/null";
         if (c.in) {
             dir_.emplace();
-            path_ = *dir_ / "stdin";
-            test_support::write_bytes(path_, *c.in);
+            path = *dir_ / "stdin";
+            test_support::write_bytes(path, *c.in);
         }
+        fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(fd_, 0) << path << ": " << std::strerror(errno);
     }
-    const std::filesystem::path& path() const { return path_; }
+    ~Input() { close(fd_); }
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+    int fd() const { return fd_; }
 
 private:
     std::optional<test_support::TempDir> dir_;
-    std::filesystem::path path_ = "/dev/null";
+    int fd_ = -1;
 };
 
 Outcome run_in_process(const GoldenCase& c)
@@ -49,11 +55,8 @@ Outcome run_in_process(const GoldenCase& c)
     std::vector<std::string> argv{"tunevid"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const Input input(c);
-    const int in = open(input.path().c_str(), O_RDONLY | O_CLOEXEC);
-    EXPECT_GE(in, 0) << std::strerror(errno);
     std::ostringstream out, err;
-    const int status = tunevid_main(argv, out, err, false, in);
-    close(in);
+    const int status = tunevid_main(argv, out, err, false, nullptr, input.fd());
     return {out.str(), err.str(), status};
 }
 
@@ -62,7 +65,7 @@ Outcome run_process(const GoldenCase& c)
     std::vector<std::string> argv{TUNEVID_PATH};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const Input input(c);
-    const test_support::ChildResult r = test_support::run_child(argv, {.in = input.path()});
+    const test_support::ChildResult r = test_support::run_child(argv, {.in_fd = input.fd()});
     return {r.out, r.err, r.status};
 }
 

@@ -129,9 +129,14 @@ TEST(OptionNames, WhatEachOptionTakesIsWhatTheWalkTakes)
         EXPECT_EQ(error_of({name}) == "Unknow option " + name, value) << name;
         EXPECT_EQ(error_of({name, "/nothing"}) == "Unknow option /nothing", !value) << name;
         // A width the walk would otherwise take as the first size.
+        // (/switch takes its value as the one size.)
         CommandLine command_line;
         read_command_line({"tunevid", "/vga", name, "640", "/pal"}, command_line);
-        EXPECT_EQ(command_line.sizes.empty(), argument != OptionArgument::none) << name;
+        if (lower(name) == "/switch")
+            EXPECT_EQ(std::vector<std::string>(command_line.sizes.begin(), command_line.sizes.end()),
+                      std::vector<std::string>{"640"});
+        else
+            EXPECT_EQ(command_line.sizes.empty(), argument != OptionArgument::none) << name;
     }
     EXPECT_EQ(option_argument("/FH"), OptionArgument::value);
     EXPECT_EQ(option_argument("-super"), OptionArgument::width);

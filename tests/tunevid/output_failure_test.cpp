@@ -74,9 +74,8 @@ TEST(OutputFailure, AGameListToAFullDeviceFails)
     const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0) << std::strerror(errno);
     ChildOptions options;
-    options.in = dir / "list.xml";
     options.out_fd = full;
-    const auto argv = command({"/arcade_15", "/games", "-", "/modeline"});
+    const auto argv = command({"/arcade_15", "/games", (dir / "list.xml").string(), "/modeline"});
     const auto r = run_child(argv, options);
     close(full);
     EXPECT_EQ(r.status, 1) << test_support::describe(argv, r);

@@ -1,7 +1,7 @@
 // tunevid.exe as a Windows user gets it: one file that needs no DLL beside
 // it, an EDID on standard output byte for byte the native program's, the
-// refusal of a terminal (a console) that only a console gets, and no game
-// lists.
+// refusal of a terminal (a console) that only a console gets, and /switch
+// and /games saying they are not this build's.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -119,3 +119,16 @@ TEST_F(Terminal, NullDeviceTakesEdid)
 }
 
 }  // namespace
+
+// /switch sets modes on Linux only: the Windows program solves the size (a
+// size the monitor refuses is named as ever, by the golden cases) and then
+// says so.
+class Switch : public UnderWine {};
+
+TEST_F(Switch, NotThisBuilds)
+{
+    const ChildResult r = tunevid_exe({"/arcade_15", "/switch", "320x240", "--", "mame.exe"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "/switch: this build sets no modes (tunevid sets them on Linux, through X11 or KMS)\n");
+    EXPECT_EQ(r.status, 1);
+}

@@ -113,6 +113,9 @@ constexpr std::pair<std::string_view, ValueOption> VALUE_OPTIONS[] = {
 
 // Takes a width when one follows.
 constexpr std::string_view SUPER = "super";
+// Takes the size as its value; a "--" after it starts the program to run.
+constexpr std::string_view SWITCH = "switch";
+constexpr std::string_view COMMAND_START = "--";
 // "--help" (the option "-help" written with '-'), "/?"; and a last -h.
 constexpr std::string_view HELP = "-help";
 constexpr std::string_view HELP_SIGN = "/?";
@@ -241,6 +244,17 @@ std::optional<std::string> read_command_line(const std::vector<std::string>& arg
                 cl.monitor.super_width = static_cast<std::uint32_t>(std::stoul(args[++i]));
             continue;
         }
+        if (is_option(arg, SWITCH) && has_value) {
+            cl.switch_mode = true;
+            cl.sizes = std::span(args).subspan(++i, 1);
+            continue;
+        }
+        if (cl.switch_mode && arg == COMMAND_START) {
+            if (!has_value)
+                return std::string("No command after --");
+            cl.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            break;
+        }
         // A value option takes the next argument whatever it looks like; as
         // the last argument it is no option at all.
         if (const ValueOption option = value_option(arg); option != ValueOption::none && has_value) {
@@ -249,6 +263,8 @@ std::optional<std::string> read_command_line(const std::vector<std::string>& arg
             continue;
         }
         if (!arg.empty() && arg[0] >= '0' && arg[0] <= '9') {
+            if (cl.switch_mode)
+                return "/switch sets the mode of one size, its value: " + arg + " is another";
             cl.sizes = std::span(args).subspan(i);
             break;
         }
@@ -262,7 +278,7 @@ std::optional<std::string> read_command_line(const std::vector<std::string>& arg
         return std::string("No horizontal format");
     if (!cl.vert_set)
         return std::string("No vertical format");
-    if (!cl.output.empty() && !cl.syntax->output_script)
+    if (!cl.output.empty() && !cl.syntax->output_script && !cl.switch_mode)
         return std::string("/output needs /xrandr or /modeline: no other syntax writes for an X output");
     if (cl.games && !cl.sizes.empty())
         return std::string("No size with /games: the games of the list are the sizes");
@@ -286,6 +302,7 @@ std::vector<std::string> option_names()
     for (const auto& [name, option] : VALUE_OPTIONS)
         add(name);
     add(SUPER);
+    add(SWITCH);
     names.push_back(std::string("-").append(HELP));
     names.emplace_back(HELP_SIGN);
     return names;
@@ -293,7 +310,7 @@ std::vector<std::string> option_names()
 
 OptionArgument option_argument(const std::string& name)
 {
-    if (value_option(name) != ValueOption::none)
+    if (value_option(name) != ValueOption::none || is_option(name, SWITCH))
         return OptionArgument::value;
     return is_option(name, SUPER) ? OptionArgument::width : OptionArgument::none;
 }

@@ -27,6 +27,10 @@ struct CommandLine {
     // emulator turns their pictures.
     std::optional<std::string> games;
     bool horizontal = false;
+    // /switch SIZE: the size's mode set on the display (SIZE is then the one
+    // size); after --, the program run in it, never read as options.
+    bool switch_mode = false;
+    std::vector<std::string> command;
     // From the first argument that begins with a digit to the last: the
     // sizes, not read as options.
     std::span<const std::string> sizes;

@@ -37,7 +37,8 @@ void write_help(std::ostream& out)
     out << "More options:\n";
     write_option(out, "/output NAME", "With /xrandr: a script that adds every mode to the X output NAME");
     out << "\t\t\t (xrandr lists them: VGA-1, ...) and can run again; it ends with the switch\n"
-           "\t\t\t to the first mode as a comment\n";
+           "\t\t\t to the first mode as a comment. With /switch: the X output or the KMS\n"
+           "\t\t\t connector (Virtual-1, HDMI-A-1) the mode is set on\n";
     write_option(out, "/c", "Clear the fixed clocks");
     write_option(out, "/hmax CLOCK", "Select the maximum horizontal clock [kHz]: every limit becomes hard");
     write_option(out, "/range TEXT", "Add a range of a fixed-frequency monitor (repeatable):");
@@ -53,6 +54,15 @@ void write_help(std::ostream& out)
     write_option(out, "/hsize F", "Make the picture of every VBE mode F times as wide (0.5 to 1.5)");
     out << "\t\t\t at the same line rate: the total over F, the clock with it\n"
            "\t\t\t Example: tunevid /arcade_15 /hsize 1.03 /modeline 320x240\n";
+    write_option(out, "/switch WxH", "Set the first mode of the size on the display now (X11, else KMS),");
+    out << "\t\t\t never one outside the monitor's ranges, and show a test screen:\n"
+           "\t\t\t arrows move the picture, + and - size it, Enter gives the previous\n"
+           "\t\t\t mode back and prints the mode as moved, q or Esc gives it back; so\n"
+           "\t\t\t does no key within 15 s\n"
+           "\t\t\t Example: tunevid /arcade_15 /switch 320x240\n";
+    write_option(out, "-- COMMAND ...", "After /switch WxH: run COMMAND in the mode, the previous mode back");
+    out << "\t\t\t when it ends; its status is COMMAND's\n"
+           "\t\t\t Example: tunevid /pal /switch 720x576 -- mpv --fs video.mkv\n";
     write_option(out, "--help, -h, /?", "Show this text");
     out << "Fixed-frequency monitors (hard ranges):\n";
     for (const RangePreset& preset : range_presets())

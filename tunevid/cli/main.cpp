@@ -1,4 +1,5 @@
-// The console program: tunevid_main on the process's arguments and streams.
+// The console program: tunevid_main on the process's arguments and streams,
+// with the mode switcher of this build.
 #include <iostream>
 
 #include "cli/tunevid_main.h"
@@ -37,5 +38,5 @@ int main(int argc, char** argv)
     _setmode(_fileno(stderr), _O_BINARY);
 #endif
     return tunevid_main(std::vector<std::string>(argv, argv + argc), std::cout, std::cerr,
-                        stdout_is_terminal(), 0);
+                        stdout_is_terminal(), program_mode_switcher, 0);
 }

@@ -17,6 +17,14 @@
 
 namespace {
 
+// The writer of a run: its syntax, and what a script or a Monitor section for
+// an output names (the output, the monitor, its hard bounds).
+ModeWriter run_writer(std::ostream& out, std::ostream& err, const CommandLine& command_line)
+{
+    return ModeWriter(out, err, *command_line.syntax,
+                      OutputMonitor{command_line.output, command_line.monitor.prefix, hard_bounds(command_line.monitor)});
+}
+
 // The run's error line, if any; writer failures are counted on the writer.
 std::optional<std::string> run(const CommandLine& command_line, ModeWriter& writer, bool out_is_terminal,
                                int standard_input)
@@ -64,7 +72,7 @@ int end_run(std::ostream& out, std::ostream& err, std::optional<std::string> err
 }  // namespace
 
 int tunevid_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 bool out_is_terminal, int standard_input)
+                 bool out_is_terminal, ModeSwitcher switcher, int standard_input)
 {
     if (args.size() < 2) {
         errno = 0;
@@ -78,13 +86,19 @@ int tunevid_main(const std::vector<std::string>& args, std::ostream& out, std::o
     // end leaves nothing but the error: its output waits.
     HeldOutput held;
     const bool hold = command_line.games.has_value();
-    ModeWriter writer(hold ? held.out() : out, hold ? held.err() : err, *command_line.syntax,
-                      OutputMonitor{command_line.output, command_line.monitor.prefix, hard_bounds(command_line.monitor)});
+    ModeWriter writer = run_writer(hold ? held.out() : out, hold ? held.err() : err, command_line);
     errno = 0;
     if (!error && command_line.help) {
         write_help(out);
         return end_run(out, err, std::nullopt, false);
     }
+    if (!error && command_line.switch_mode)
+        return switch_run(command_line, err, out_is_terminal, switcher, [&](const CommandLine& adjusted) {
+            ModeWriter adjusted_writer = run_writer(out, err, adjusted);
+            errno = 0;
+            const auto run_error = run(adjusted, adjusted_writer, out_is_terminal, standard_input);
+            return end_run(out, err, run_error, adjusted_writer.failed());
+        });
     if (!error)
         error = run(command_line, writer, out_is_terminal, standard_input);
     if (!error && hold) {

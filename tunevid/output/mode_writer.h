@@ -46,6 +46,8 @@ public:
     std::optional<std::string> finish(const EdidMonitor& monitor);
 
     bool failed() const { return failed_; }
+    // The lines a collecting syntax holds, in the order written.
+    const std::vector<ModeLine>& collected() const { return collected_; }
     const LineSyntax& syntax() const { return *syntax_; }
     std::ostream& out() const { return *out_; }
 
