@@ -130,8 +130,10 @@ TEST(OptionNames, WhatEachOptionTakesIsWhatTheWalkTakes)
         EXPECT_EQ(error_of({name, "/nothing"}) == "Unknow option /nothing", !value) << name;
         // A width the walk would otherwise take as the first size.
         // (/switch takes its value as the one size.)
+        // The sizes are a view into the arguments, which must outlive it.
+        const std::vector<std::string> args{"tunevid", "/vga", name, "640", "/pal"};
         CommandLine command_line;
-        read_command_line({"tunevid", "/vga", name, "640", "/pal"}, command_line);
+        read_command_line(args, command_line);
         if (lower(name) == "/switch")
             EXPECT_EQ(std::vector<std::string>(command_line.sizes.begin(), command_line.sizes.end()),
                       std::vector<std::string>{"640"});
