@@ -81,11 +81,14 @@ for c in "pal /pal 720x576" "arcade /arcade_15 320x240" "doublescan /vga 320x240
   ended $1 $?
 done
 
+# COM2 open before the host is told: a line that reaches a closed port is lost.
+exec 4< /dev/ttyS1
 start screen $d/out /vga /switch 640x480
 wait_name pc_31.5_640x480
 report screen shown
 say screen ready
-read -r go < /dev/ttyS1
+read -r go <&4
+exec 4<&-
 say screen go-line $go
 printf q >&3
 finish
@@ -315,7 +318,17 @@ Guest boot(const fs::path& dir)
             g.screendump = test_support::read_bytes(shot);
         else
             g.problem += "no screendump: the monitor said " + answer + "\n";
-        send_line(control, "go\n");
+        // Sent again until the guest says it read it: on a loaded machine a
+        // line can reach the port before the guest reads it, or be cut
+        // short by the close.
+        const std::string read_go = marker + "screen go-line";
+        const auto guest_read_it = [&] { return qemu.out().find(read_go) != std::string::npos; };
+        for (;;) {
+            send_line(control, "go\n");
+            const std::chrono::milliseconds chunk = std::min(left(), std::chrono::milliseconds(2000));
+            if (chunk <= std::chrono::milliseconds(0) || qemu.wait_until(guest_read_it, chunk) || qemu.status())
+                break;
+        }
     }
     const std::optional<int> status = qemu.wait(left());
     g.console = qemu.out();
