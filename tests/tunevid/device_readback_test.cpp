@@ -14,34 +14,19 @@
 #include <sstream>
 #include <vector>
 
-#include "cli/tunevid_main.h"
+#include "in_process.h"
 
 namespace {
 
-struct Run {
-    std::string out;
-    std::string err;
-    int status;
-};
+using tunevid_tests::lines_of;
+using Run = tunevid_tests::InProcessRun;
 
 Run run(const std::vector<std::string>& args, const std::string& syntax)
 {
-    std::vector<std::string> argv{"tunevid"};
     // A syntax option anywhere before the sizes counts; first is simplest.
-    argv.push_back("/" + syntax);
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::ostringstream out, err;
-    const int status = tunevid_main(argv, out, err);
-    return {out.str(), err.str(), status};
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+    std::vector<std::string> with_syntax{"/" + syntax};
+    with_syntax.insert(with_syntax.end(), args.begin(), args.end());
+    return tunevid_tests::run_in_process(with_syntax);
 }
 
 // What a consumer makes of one mode: the X timing numbers, the polarities,

@@ -13,33 +13,17 @@
 
 #include "cli/presets.h"
 #include "cli/range_presets.h"
-#include "cli/tunevid_main.h"
+#include "in_process.h"
 #include "cli/vbe_and_vga_step_sets.h"
 
 namespace {
 
-struct Output {
-    std::string out;
-    std::string err;
-    int status;
-};
+using tunevid_tests::lines_of;
+using Output = tunevid_tests::InProcessRun;
 
 Output run(const std::vector<std::string>& args)
 {
-    std::vector<std::string> argv{"tunevid"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::ostringstream out, err;
-    const int status = tunevid_main(argv, out, err);
-    return {out.str(), err.str(), status};
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+    return tunevid_tests::run_in_process(args);
 }
 
 // One mode line of a text syntax: its timing words (the clock as printed,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/tunevid_main.h"
+#include "in_process.h"
 
 namespace {
 
@@ -265,15 +266,6 @@ void find_commands(const std::string& text, int line, Found& found, std::vector<
     }
 }
 
-std::vector<std::string> split_lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 std::size_t indent_of(const std::string& line)
 {
     return line.find_first_not_of(' ') == std::string::npos ? line.size() : line.find_first_not_of(' ');
@@ -355,7 +347,7 @@ void read_paragraph(const std::vector<std::string>& lines, int first_line, Found
 Found shown_commands(const std::string& markdown)
 {
     Found found;
-    const std::vector<std::string> lines = split_lines(markdown);
+    const std::vector<std::string> lines = tunevid_tests::lines_of(markdown);
     std::vector<std::string> paragraph;
     int paragraph_line = 0;
     const auto end_paragraph = [&] {
@@ -427,7 +419,7 @@ std::string joined(const std::vector<std::string>& args)
 
 bool shows_failure(const std::string& output)
 {
-    for (const std::string& line : split_lines(output))
+    for (const std::string& line : tunevid_tests::lines_of(output))
         for (const char* start : failure_lines)
             if (line.rfind(start, 0) == 0)
                 return true;
